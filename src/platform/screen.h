@@ -1,0 +1,109 @@
+// The PC text screen: a grid of 80 columns by 25, 43 or 50 rows of CP437 cells, with the output
+// window, cursor and current attribute of the platform's text output. Both consoles share it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace harbelin {
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+struct Rect {
+  int x1, y1, x2, y2;  // inclusive, absolute, 1-based
+  bool operator==(const Rect&) const = default;
+};
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+
+  explicit Screen(int rows = 25);
+
+  int Rows() const { return rows_; }
+  // Setting a video mode: new row count, every cell blank in 0x07, window the whole screen.
+  void Reset(int rows);
+
+  // Direct cell access by absolute position; out-of-range positions read as a blank and
+  // writes to them are dropped.
+  Cell Get(int col, int row) const;
+  void Set(int col, int row, Cell cell);
+  const Cell* Row(int row) const { return &cells_[(row - 1) * kColumns]; }
+  Cell* MutableRow(int row) {
+    changed_ = true;
+    return &cells_[(row - 1) * kColumns];
+  }
+
+  // Output window. A request outside the screen or with corners crossed is ignored and returns
+  // false; otherwise the cursor goes to the window's top-left corner.
+  bool SetWindow(int x1, int y1, int x2, int y2);
+  Rect Window() const { return window_; }
+
+  // Cursor relative to the output window; a position outside the window is ignored.
+  void GotoXY(int x, int y);
+  int WhereX() const { return cx_ - window_.x1 + 1; }
+  int WhereY() const { return cy_ - window_.y1 + 1; }
+  // Absolute cursor position, for rendering.
+  int CursorColumn() const { return cx_; }
+  int CursorRow() const { return cy_; }
+
+  uint8_t attr = 0x07;
+
+  // Blanks the window in the current attribute; cursor to its top-left corner.
+  void ClearWindow();
+  // Blanks from the cursor to the window's right edge; the cursor stays.
+  void ClearToEol();
+
+  // Text output at the cursor: 7 rings the bell, 8 backs up one column (not past column 1),
+  // 13 returns to column 1, 10 goes down a row; every other byte is a glyph, and the cursor
+  // wraps and the window scrolls as needed.
+  void Put(uint8_t b) {
+    if (b >= 14 || (b != 7 && b != 8 && b != 10 && b != 13)) {
+      cells_[(cy_ - 1) * kColumns + (cx_ - 1)] = Cell{b, attr};
+      changed_ = true;
+      if (++cx_ > window_.x2) {
+        cx_ = window_.x1;
+        LineFeed();
+      }
+      return;
+    }
+    Control(b);
+  }
+  void Write(std::string_view text) {
+    for (char c : text) Put(static_cast<uint8_t>(c));
+  }
+  // Write followed by CR LF.
+  void WriteLine(std::string_view text = {});
+
+  // Bells rung by text output since the last call; the console turns them into a beep.
+  int TakeBells() {
+    int n = bells_;
+    bells_ = 0;
+    return n;
+  }
+  // Whether anything changed since the last call.
+  bool TakeChanged() {
+    bool c = changed_;
+    changed_ = false;
+    return c;
+  }
+
+ private:
+  void Control(uint8_t b);
+  void LineFeed();
+  void ScrollUp();
+
+  int rows_;
+  std::vector<Cell> cells_;
+  Rect window_;
+  int cx_ = 1, cy_ = 1;
+  int bells_ = 0;
+  bool changed_ = true;
+};
+
+}  // namespace harbelin
