@@ -29,3 +29,16 @@ function(harbelin_tests folder)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()
+
+# harbelin_embed_file(target input name): generates <build>/generated/<name>.inc, the bytes of
+# input as an array initialiser, regenerated when input changes, for target's sources to include.
+function(harbelin_embed_file target input name)
+  set(output ${PROJECT_BINARY_DIR}/generated/${name}.inc)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output}
+            -P ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
+    COMMENT "Embedding ${input}")
+  target_sources(${target} PRIVATE ${output})
+  target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/generated)
+endfunction()

@@ -1,0 +1,79 @@
+// The ANSI escape-sequence interpreter as a state machine. It is handed, one at a time, the bytes
+// that follow ESC "[" and carries the sequence out on a Screen when its final byte arrives. It
+// does no I/O, so the line (ansi.h), the tests and the fuzzer all drive the same code.
+//
+// Sequences understood: cursor position H and f, moves A B C D, save s and restore u, erase to the
+// end of the line K, clear the window J, and colours m. Any other final byte (0x40 to 0x7E) ends
+// the sequence, which is then not carried out; a pending bold is applied after it all the same,
+// as after every sequence. Every other byte (digits aside) only separates parameters.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace harbelin {
+
+class AnsiParser {
+ public:
+  // A cursor position relative to the output window, 1-based.
+  struct CursorPosition {
+    uint8_t column, row;
+    bool operator==(const CursorPosition&) const = default;
+  };
+
+  // The longest sequence text kept: "[" and 254 bytes. A longer sequence keeps its first 254
+  // characters and its final byte, so that the capture file still holds a closed sequence and
+  // the text after it reads as text.
+  static constexpr size_t kMaxText = 255;
+
+  // Kept from one sequence to the next. A new parser is the interpreter as it starts: bold off,
+  // no cursor saved. BoldOn changes only through the colour parameters 0 and 1.
+  bool BoldOn = false;
+  std::optional<CursorPosition> SavedCursor;
+
+  // Takes the next byte after ESC "[" (the first call after construction or after the end of a
+  // sequence starts a new one). Returns true when the byte ended the sequence: it has then been
+  // carried out on `screen` and Text() is complete until the next call. A 0 byte is skipped, as
+  // the line wait cannot tell it from an empty line; it changes nothing.
+  bool Feed(uint8_t b, Screen& screen) {
+    if (b == 0) return false;
+    if (ended_) Begin();
+    if (b >= '0' && b <= '9' && digits_ < 2) {
+      value_ = static_cast<uint8_t>(value_ * 10 + (b - '0'));
+      ++digits_;
+      Append(b);
+      return false;
+    }
+    return Terminate(b, screen);
+  }
+
+  // Starts a new sequence at once, dropping an unfinished one (a reader that gave up on the line
+  // mid-sequence). BoldOn and SavedCursor stay.
+  void Begin();
+
+  // "[" followed by every byte taken for the current (or just ended) sequence, at most kMaxText
+  // characters.
+  std::string_view Text() const { return std::string_view(text_.data(), length_); }
+
+ private:
+  bool Terminate(uint8_t b, Screen& screen);
+  void Execute(uint8_t letter, Screen& screen);
+  void Append(uint8_t b) {
+    if (length_ < kMaxText - 1) text_[length_++] = static_cast<char>(b);
+  }
+
+  std::array<uint8_t, 8> params_{1, 1, 1, 1, 1, 1, 1, 1};
+  int count_ = 0;
+  int digits_ = 0;  // digits of the parameter being read, at most two
+  uint8_t value_ = 0;
+  bool ended_ = false;
+  std::array<char, kMaxText> text_{'['};
+  size_t length_ = 1;
+};
+
+}  // namespace harbelin

@@ -1,0 +1,205 @@
+#include "core/startup.h"
+
+#include <cstring>
+
+#include "ansi/ansi.h"
+#include "config/config_record.h"
+#include "core/macro_file.h"
+#include "core/splash.h"
+#include "core/status_line.h"
+#include "core/terminal.h"
+#include "dialing/dial_entry.h"
+#include "platform/console.h"
+#include "platform/dos_system.h"
+#include "platform/exit_hooks.h"
+#include "platform/io_ports.h"
+#include "serial/com.h"
+#include "ui/help.h"
+#include "ui/line_input.h"
+#include "ui/text_helpers.h"
+#include "ui/windows.h"
+
+namespace harbelin {
+namespace {
+
+constexpr std::string_view kFarewell = "Thanks for using Harbelin v1.72!";
+
+ExitHook saved_exit_hook = nullptr;
+std::vector<std::string> epilogue;
+
+// Written on the screen and kept for after the end.
+void SayForLater(const std::string& line) {
+  WriteLine(line);
+  epilogue.push_back(line);
+}
+
+void ExitHandler() {
+  const ExitState& state = TheExitState();
+  if (state.code != 0) {
+    Window(1, 1, 80, Scr().Rows());
+    SetTextAttr(0x07);
+    ClrScr();
+    DrawBox(5, 10, 75, 13, 0x1F, 2);
+    SetTextAttr(0x1F);
+    GotoXY(7, 11);
+    Write("Error # " + std::to_string(state.code) + " has occurred at address " +
+          std::to_string(state.segment) + ":" + std::to_string(state.offset) + ".");
+    GotoXY(7, 12);
+    WriteLine("Please notify Orlund immediately.");
+    TheExitState().report_suppressed = true;
+    GotoXY(1, 20);
+  }
+  WriteLine(kFarewell);
+  SetExitHook(saved_exit_hook);
+}
+
+void ShowSplash() {
+  Screen& screen = Scr();
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      size_t at = ((row - 1) * 80 + (col - 1)) * 2;
+      screen.Set(col, row, Cell{SplashImage[at], SplashImage[at + 1]});
+    }
+  }
+  ReadExtKey();
+  SetTextAttr(0x07);
+  ClrScr();
+}
+
+void InstallPort() {
+  const ConfigRecord& config = Config();
+  uint16_t result = 0;
+  com_install(config.Port, result);
+  if (result == 0) return;
+  switch (result) {
+    case 1:
+      SayForLater("Invalid port number: " + std::to_string(config.Port));
+      break;
+    case 2: {
+      SayForLater("No hardware for port " + std::to_string(config.Port));
+      std::string why = NoHardwareReason(config.Port);
+      if (!why.empty()) SayForLater("  (" + why + ")");
+      break;
+    }
+    case 3:
+      SayForLater("Driver already installed");
+      break;
+    default:
+      SayForLater("Unexpected com_install error " + std::to_string(result));
+  }
+  SayForLater("To change your setup, delete HARBELIN.CNF and run program again.");
+  Halt(1);
+}
+
+void ProgramLine() {
+  const ConfigRecord& config = Config();
+  com_raise_dtr();
+  com_set_speed(config.Baud);
+  switch (config.Parity) {
+    case 'N':
+      com_set_parity(0, config.StopBits);
+      break;
+    case 'E':
+      com_set_parity(1, config.StopBits);
+      break;
+    case 'O':
+      com_set_parity(2, config.StopBits);
+      break;
+  }
+}
+
+void Banner() {
+  const ConfigRecord& config = Config();
+  WriteLine("Harbelin v1.72");
+  WriteLine("Installed on com " + std::to_string(config.Port) + " at " +
+            std::to_string(config.Baud) + " baud.");
+  WriteLine(std::string(79, '\xCD'));
+  WriteLine();
+  WriteLine("Sending initialization string: ");
+}
+
+void CommandLineOptions(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    std::string upper = UpperStr(arg);
+    if (upper == "/V") {
+      ToggleScreenLines();
+    }
+    // /SCRIPT= and /DIAL= are recognised here; the script interpreter and the dialer act on
+    // them once they are part of the program.
+  }
+}
+
+void StartUp(const std::vector<std::string>& args) {
+  LoadConfiguration();
+  ResetTickCount();
+  saved_exit_hook = GetExitHook();
+  SetExitHook(ExitHandler);
+  Terminal.WasOnline = false;
+  Terminal.MenuRequest = false;
+  if (!FileExists("harbelin.mac")) {
+    WriteLine("Harbelin.MAC not found --> Creating it.");
+    CreateMacroFile();
+  }
+  std::string why;
+  if (!EnsureHelpFile(&why)) WriteLine(why);
+  ShowSplash();
+  Terminal.StartDirectory = GetCurrentDirectory();
+  Window(1, 1, 80, Config().StatusLine ? 24 : 25);
+  ResetTerminalState();
+  CurrentEntry = EmptyEntry();
+  CurrentRecord = kNoRecord;
+  InstallPort();
+  ProgramLine();
+  Terminal.ExitRequested = false;
+  SetTextAttr(0x0F);
+  Banner();
+  com_tx_string(Config().InitString.str() + "\r");
+  CommandLineOptions(args);
+  RunTerminalLoop();
+}
+
+}  // namespace
+
+const std::vector<std::string>& Epilogue() { return epilogue; }
+
+int RunHarbelin(const std::vector<std::string>& args) {
+  InitScreen();
+  com_module_start();
+  InitDialing();
+  AnsiModuleStart();
+  ExitState state;
+  try {
+    StartUp(args);
+  } catch (const ProgramHalt& halt) {
+    state.code = halt.code;
+  } catch (const RunTimeError& error) {
+    state.code = error.code;
+    state.run_time_error = true;
+    state.segment = error.segment;
+    state.offset = error.offset;
+  }
+  RunExitChain(state);
+  return state.code;
+}
+
+void ConfirmExit() {
+  const uint8_t dialog = Config().DialogColor;
+  OpenWindow(20, 12, 60, 14, dialog, 5);
+  WriteCentered(20, 60, 13, dialog, "Exit Harbelin (Y/n)? ");
+  uint8_t key = ReadExtKey().character;
+  Terminal.ExitRequested = key != 'N' && key != 'n';
+  CloseWindow();
+  if (!Terminal.ExitRequested) return;
+  if (com_carrier()) HangUp();
+  UpdateStatusLine();
+  Window(1, 1, 80, Scr().Rows());
+  SetTextAttr(0x0F);
+  ClrScr();
+}
+
+void ToggleScreenLines() {
+  TheConsole().SetVideoMode(Scr().Window().y2 == 24);
+  Window(1, 1, 80, Scr().Rows() - 1);
+}
+
+}  // namespace harbelin

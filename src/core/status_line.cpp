@@ -1,0 +1,105 @@
+#include "core/status_line.h"
+
+#include <string>
+
+#include "config/config_record.h"
+#include "core/terminal.h"
+#include "dialing/dial_entry.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "serial/com.h"
+#include "ui/text_helpers.h"
+#include "ui/windows.h"
+
+namespace harbelin {
+namespace {
+
+constexpr std::string_view kBar = "\xB3";  // the single vertical line
+
+int ElapsedSeconds() { return static_cast<int>(TickCount() / 18.2); }
+
+std::string Right(unsigned value, size_t width) {
+  std::string digits = std::to_string(value);
+  return digits.size() >= width ? digits : std::string(width - digits.size(), ' ') + digits;
+}
+
+void DrawFlags(int row, uint8_t color) {
+  const ConfigRecord& config = Config();
+  const bool flags[7] = {config.AddLineFeeds,  config.LocalEcho,         Terminal.PrinterOn,
+                         Terminal.AlarmSet,    Terminal.ScriptRunning, Terminal.CaptureOn,
+                         config.KeepLog};
+  const uint8_t off = color & 0xF0;
+  for (int i = 0; i < 7; ++i) {
+    WriteAt(45 + i, row, flags[i] ? color : off, std::string_view("LEPASCF" + i, 1));
+  }
+  WriteAt(52, row, off, "     ");
+}
+
+// The end of a call to a dialed board: the log line, the call's time added to its entry, and
+// the entry written back to its record, if that record still holds the same board.
+void BookCall() {
+  WriteLog("Disconnected, elapsed time " + ElapsedString(ElapsedSeconds()).substr(0, 8));
+  AddSeconds(CurrentEntry.TotalTime, ElapsedSeconds());
+  WriteBackCall(CurrentRecord, CurrentEntry);
+  CurrentRecord = kNoRecord;
+}
+
+void RingAlarm() {
+  const uint8_t dialog = Config().DialogColor;
+  OpenWindow(20, 13, 60, 15, dialog, 1);
+  WriteCentered(20, 60, 14, dialog, "It is now " + Terminal.AlarmTime + "!");
+  Console& console = TheConsole();
+  while (!console.KeyPressed()) {
+    console.Sound(500);
+    console.Delay(100);
+    console.Sound(1000);
+    console.Delay(100);
+  }
+  console.NoSound();
+  Terminal.AlarmSet = false;
+  CloseWindow();
+}
+
+}  // namespace
+
+void UpdateStatusLine() {
+  Terminal.PassCount = 0;
+  const ConfigRecord& config = Config();
+  const uint8_t color = config.StatusColor;
+  const int row = Scr().Window().y2 + 1;
+  const bool carrier = com_carrier();
+  const bool shown = row <= Scr().Rows();
+  if (shown) {
+    std::string head = " Harbelin " + std::string(kBar) + " " +
+                       (carrier ? "On-Line  " : "Off-Line ") + std::string(kBar) + " " +
+                       Right(config.Baud, 5) + " " + std::string(kBar) + " ";
+    WriteAt(1, row, color, head);
+    WriteAt(32, row, 0x3F, " F1 - Help ");
+    WriteAt(43, row, color, " " + std::string(kBar));
+    DrawFlags(row, color);
+  }
+  if (carrier || Terminal.WasOnline) {
+    if (!carrier && CurrentRecord <= 127) {
+      BookCall();
+    } else if (shown) {
+      WriteAt(57, row, color, std::string(kBar) + " " + ElapsedString(ElapsedSeconds()));
+    }
+  } else if (shown) {
+    WriteAt(57, row, color, std::string(11, ' '));
+  }
+  if (shown) {
+    WriteAt(67, row, color, " " + std::string(kBar) + " " + TimeString() + " " +
+                                std::string(kBar) + " ");
+  }
+  if (Terminal.AlarmSet && TimeString() == Terminal.AlarmTime) RingAlarm();
+  Terminal.WasOnline = com_carrier();
+}
+
+void WriteLog(std::string_view text) {
+  TextFile log;
+  log.Append("harbelin.log");
+  log.WriteLine(DateString() + " " + TimeString() + ":  " + std::string(text));
+  log.Close();
+}
+
+}  // namespace harbelin

@@ -1,0 +1,363 @@
+#include "core/terminal.h"
+
+#include <array>
+#include <cstring>
+
+#include "ansi/ansi.h"
+#include "config/config_record.h"
+#include "core/main_menu.h"
+#include "core/startup.h"
+#include "core/status_line.h"
+#include "dialing/dial_entry.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/dos_system.h"
+#include "platform/printer.h"
+#include "serial/com.h"
+#include "core/failure_box.h"
+#include "ui/help.h"
+#include "ui/line_input.h"
+#include "ui/menus.h"
+#include "ui/screen_dump.h"
+#include "ui/text_helpers.h"
+#include "ui/windows.h"
+
+namespace harbelin {
+
+TerminalState Terminal;
+
+namespace {
+
+// RecentText as a ring, so that the receive step costs one store per byte; the 80-byte string
+// is made only when someone reads it.
+constexpr size_t kRecent = 80;
+std::array<char, kRecent> recent;
+size_t recent_next = 0;
+
+// The capture file, open while CaptureOn. Buffered, and flushed whenever the loop goes idle, so
+// that what was received is on disk as soon as the line pauses.
+ByteFile capture;
+
+uint8_t Dialog() { return Config().DialogColor; }
+
+// A printer or capture file that fails while the line is up ends the echo with a box saying
+// why; the call goes on.
+void PrintReceived(uint8_t b) {
+  DosStatus status = PrinterWrite(b);
+  if (status.ok()) return;
+  Terminal.PrinterOn = false;
+  ShowFailure("The printer failed and is now off.", status.message());
+}
+
+void CaptureChecked(DosStatus status) {
+  if (status.ok()) return;
+  Terminal.CaptureOn = false;
+  (void)capture.TryClose();
+  ShowFailure("Capture failed and is now off.", status.message());
+}
+
+void Capture(std::string_view bytes) { CaptureChecked(capture.TryWrite(bytes)); }
+
+void RememberReceived(uint8_t b) {
+  recent[recent_next] = static_cast<char>(b);
+  recent_next = (recent_next + 1) % kRecent;
+}
+
+// The escape path: ESC has been received; what follows decides.
+void EscapePath() {
+  uint8_t next = WaitLineByte();
+  std::string text;
+  if (next == '[') {
+    text = InterpretAnsi();
+  } else {
+    Scr().Put(27);
+    Scr().Put(next);
+    text.assign(1, static_cast<char>(next));
+  }
+  if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
+}
+
+void ReceiveStep() {
+  if (com_rx_empty()) return;
+  uint8_t b = com_rx();
+  if (Terminal.PrinterOn) PrintReceived(b);
+  if (Terminal.CaptureOn) Capture(std::string_view(reinterpret_cast<char*>(&b), 1));
+  if (Config().AddLineFeeds && b == 13) Scr().WriteLine();
+  RememberReceived(b);
+  switch (b) {
+    case 0:
+      Scr().Put(' ');
+      break;
+    case 27:
+      EscapePath();
+      break;
+    case 7:
+      if (Config().SoundOn) {
+        TheConsole().Sound(3000);
+        Delay(100);
+        TheConsole().NoSound();
+      }
+      break;
+    case 12:
+      SetTextAttr(0x0F);
+      ClrScr();
+      break;
+    default:
+      Scr().Put(b);
+  }
+}
+
+// A one-line prompt box: opens it, writes the prompt, edits the answer, closes it.
+std::string AskInBox(int x1, int x2, std::string_view prompt, std::string_view default_text,
+                     int width, int topic) {
+  OpenWindow(x1, 12, x2, 14, Dialog(), 5);
+  Write(prompt);
+  std::string answer = topic < 0 ? InputLine(default_text, width)
+                                 : InputLineHelp(default_text, width, static_cast<uint8_t>(topic));
+  CloseWindow();
+  return answer;
+}
+
+void ToggleCapture() {
+  if (Terminal.CaptureOn) {
+    Terminal.CaptureOn = false;
+    DosStatus closed = capture.TryClose();
+    if (!closed.ok()) ShowFailure("Capture file could not be completed.", closed.message());
+    return;
+  }
+  std::string name = AskInBox(20, 70, "Write to what filename? ", "capture.txt", 12, -1);
+  DosStatus opened = capture.TryCreate(name);
+  if (!opened.ok()) {
+    ShowFailure("Cannot create capture file " + name, opened.message());
+    return;
+  }
+  Terminal.CaptureOn = true;
+}
+
+void ShowToggleMessage(std::string_view text) {
+  OpenWindow(20, 12, 60, 14, Dialog(), 5);
+  WriteCentered(20, 60, 13, Dialog(), text);
+  Delay(500);
+  CloseWindow();
+}
+
+void DosShell() {
+  SaveAndClearScreen();
+  WriteLine("Harbelin Drop to Dos - Type EXIT to return. . . ");
+  WriteLine();
+  RunCommandInterpreter("");
+  ChangeDirectory(Terminal.StartDirectory);
+  CloseWindow();
+}
+
+void ExternalEditor() {
+  OpenWindow(10, 12, 70, 14, Dialog(), 5);
+  Write("  Edit what file: ");
+  std::string name = InputLineHelp("", 30, 0);
+  CloseWindow();
+  SaveAndClearScreen();
+  RunProgram(Config().EditorPath.str(), name);
+  CloseWindow();
+}
+
+void ScreenDump() {
+  std::string name = AskInBox(20, 70, "Write to what filename? ", "screen.dmp", 20, 0);
+  DosStatus written = TryDumpScreenFile(name);
+  if (!written.ok()) ShowFailure("Cannot write screen dump " + name, written.message());
+}
+
+void Alarm() {
+  if (Terminal.AlarmSet) {
+    Terminal.AlarmSet = false;
+    return;
+  }
+  OpenWindow(20, 12, 60, 15, Dialog(), 6);
+  WriteLine("  Current time: " + TimeString());
+  Write("  Set alarm to: ");
+  Terminal.AlarmTime = InputLineHelp("", 8, 201).substr(0, 8);
+  Terminal.AlarmSet = true;
+  CloseWindow();
+}
+
+void HangUpCommand() {
+  OpenWindow(20, 12, 60, 14, Dialog(), 5);
+  WriteCentered(20, 60, 13, Dialog(), "Hanging up...");
+  HangUp();
+  CloseWindow();
+}
+
+void SpeedMenu() {
+  static constexpr uint16_t kSpeeds[] = {300, 1200, 2400, 9600, 14400, 19200, 38400};
+  MenuRecord menu = MakeMenu(
+      "Baud", {"  [3]00", " [1]200", " [2]400", " 9[6]00", "1[4]400", "1[9]200", "3[8]400"},
+      "3126498");
+  int choice = 0;
+  PullDownMenu(20, 7, Config().MenuColor, Config().MenuBarColor, menu, choice, true);
+  if (choice >= 1 && choice <= 7) Config().Baud = kSpeeds[choice - 1];
+  com_set_speed(Config().Baud);
+}
+
+void TagLine() {
+  com_tx_string("--> via Harbelin on " + DateString() + " at " + TimeString() + ".\r");
+}
+
+void SendTwo(uint8_t scan_code) {
+  com_tx(0);
+  com_tx(scan_code);
+}
+
+void KeyStep() {
+  ExtKey key{0, 0};
+  if (Terminal.MenuRequest) {
+    key.scan = RunMainMenu();
+  } else {
+    key = ReadExtKey();
+  }
+  if (key.character != 0) {
+    com_tx(key.character);
+    if (Config().LocalEcho) Scr().Put(key.character);
+    return;
+  }
+  KeyCommand(key.scan);
+}
+
+// Nothing to do: wait for a key, a byte or the next second of the status-line clock, and flush
+// what the capture file holds meanwhile.
+void Idle() {
+  if (Terminal.CaptureOn) CaptureChecked(capture.TryFlush());
+  if (Terminal.PrinterOn) (void)PrinterFlush();
+  int64_t now = TheConsole().MonotonicMs();
+  int to_next_second = static_cast<int>(1000 - now % 1000);
+  if (TheConsole().Wait(to_next_second) == WaitResult::kTimeout) {
+    // The clock moved: refresh the status line now rather than 40 passes later.
+    Terminal.PassCount = 40;
+  }
+}
+
+}  // namespace
+
+std::string RecentText() {
+  std::string text(kRecent, ' ');
+  for (size_t i = 0; i < kRecent; ++i) text[i] = recent[(recent_next + i) % kRecent];
+  return text;
+}
+
+void ResetTerminalState() {
+  std::string start_directory = Terminal.StartDirectory;
+  Terminal = TerminalState{};
+  Terminal.StartDirectory = start_directory;
+  recent.fill(' ');
+  recent_next = 0;
+}
+
+void KeyCommand(uint8_t scan_code) {
+  switch (scan_code) {
+    case 18:  // Alt-E
+      Config().LocalEcho = !Config().LocalEcho;
+      break;
+    case 19:  // Alt-R
+      DosShell();
+      break;
+    case 20:  // Alt-T
+      Terminal.PrinterOn = !Terminal.PrinterOn;
+      ShowToggleMessage(Terminal.PrinterOn ? "Printer is now on." : "Printer is now off.");
+      break;
+    case 22:  // Alt-U
+      ExternalEditor();
+      break;
+    case 23:  // Alt-I
+      com_tx_string(Config().InitString.str() + "\r");
+      break;
+    case 25:  // Alt-P
+      ScreenDump();
+      break;
+    case 30:  // Alt-A
+      Alarm();
+      break;
+    case 35:  // Alt-H
+      HangUpCommand();
+      break;
+    case 38:  // Alt-L
+      Config().AddLineFeeds = !Config().AddLineFeeds;
+      break;
+    case 45:  // Alt-X
+      ConfirmExit();
+      break;
+    case 46:  // Alt-C
+      SetTextAttr(0x0F);
+      ClrScr();
+      break;
+    case 47:  // Alt-V
+      ToggleScreenLines();
+      break;
+    case 48:  // Alt-B
+      SpeedMenu();
+      break;
+    case 59:  // F1
+      QuickHelp();
+      break;
+    case 62:  // F4
+      TagLine();
+      break;
+    case 64:  // F6
+      com_tx_string(CurrentEntry.Password.str() + "\r");
+      break;
+    case 68:  // F10
+      Terminal.MenuRequest = true;
+      break;
+    case 72:
+    case 75:
+    case 77:
+    case 80:
+      SendTwo(scan_code);
+      break;
+    case 117:  // Ctrl-End
+      com_tx(3);
+      break;
+    case 119:  // Ctrl-Home
+      ToggleCapture();
+      break;
+    default:
+      break;  // every other extended key does nothing and sends nothing
+  }
+}
+
+void TerminalPass() {
+  if (Terminal.MenuRequest || KeyPressed()) KeyStep();
+  if (++Terminal.PassCount >= 40 && Config().StatusLine) UpdateStatusLine();
+  ReceiveStep();
+  if (!Terminal.ExitRequested && !Terminal.MenuRequest && !KeyPressed() && com_rx_empty()) Idle();
+}
+
+void RunTerminalLoop() {
+  while (!Terminal.ExitRequested) TerminalPass();
+}
+
+void HangUp() {
+  com_tx_string("+++");
+  com_lower_dtr();
+  int checks = 0;
+  while (com_carrier() && checks < 30) {
+    Delay(100);
+    ++checks;
+  }
+  com_raise_dtr();
+  if (checks == 30) com_tx_string("ATH0\r");
+}
+
+bool SendTextFile(const std::string& name, bool add_cr) {
+  TextFile file;
+  DosStatus status = file.TryOpenRead(name);
+  std::string line;
+  while (status.ok() && !file.Eof()) {
+    status = file.TryReadLine(line, 255);
+    if (!status.ok()) break;
+    com_tx_string(line);
+    if (add_cr) com_tx(13);
+  }
+  if (status.ok()) status = file.TryClose();
+  if (!status.ok()) ShowFailure("Cannot send " + name, status.message());
+  return status.ok();
+}
+
+}  // namespace harbelin

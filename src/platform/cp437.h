@@ -1,0 +1,25 @@
+// Code page 437: the glyph of every byte as a Unicode code point, and back. Control codes are
+// glyphs too (0x01 is a smiling face, 0x1B a left arrow), as on the PC's text screen; no glyph
+// is a control character of the host terminal, so drawing a byte can never command it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace harbelin {
+
+// The glyph drawn for a CP437 byte; 0x00 is blank (a space), 0xFF a no-break space.
+char32_t Cp437Glyph(uint8_t byte);
+
+// The CP437 byte whose glyph is code_point (ASCII maps to itself, a space to 0x20), or -1 when
+// code page 437 has no such character.
+int Cp437FromUnicode(char32_t code_point);
+
+// Appends the UTF-8 encoding of code_point to out.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// The glyphs of the bytes as UTF-8 text.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace harbelin

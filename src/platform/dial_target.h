@@ -1,0 +1,42 @@
+// What the built-in modem connects to when a number is dialled: "host", "host:port",
+// "[v6 address]:port" (telnet, port 23 unless given) or "raw:host:port" (plain TCP). A number
+// that is no host name is looked up in the hosts file, harbelin.hosts in the current directory,
+// whose lines read "number host[:port]" (or "number raw:host:port"); the punctuation of numbers
+// is ignored there, and lines that begin with '#' or ';' are comments.
+//
+// The text dialled only ever becomes a host name and a port for the resolver; it is never given
+// to a shell or used as a path.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace harbelin {
+
+struct DialTarget {
+  std::string host;  // a host name or an address, without brackets
+  std::string port;  // decimal, 1 to 65535
+  bool telnet = true;
+  bool operator==(const DialTarget&) const = default;
+};
+
+// Parses a host with an optional port, or "raw:host:port". Returns nullopt when the text is no
+// valid target (empty host, characters no host name has, a port outside 1 to 65535).
+std::optional<DialTarget> ParseDialTarget(std::string_view text);
+
+// True when the text dialled is a telephone number (digits, at least one, with the punctuation
+// of numbers: blanks - ( ) . / + * # ,) rather than a host; a dotted IPv4 address is a host.
+bool IsPhoneNumber(std::string_view dialed);
+
+// Finds the number in the text of a hosts file, comparing digits only (a leading "*70", which
+// turns call waiting off, is not part of the number). Returns the host part of the first line
+// that matches.
+std::optional<std::string> FindInHosts(std::string_view number, std::string_view hosts_text);
+
+// Resolves what was dialled: a phone number through the hosts file in directory dir (its name
+// matched without regard to letter case), anything else as a target itself. Returns nullopt when
+// there is no such number or no valid target.
+std::optional<DialTarget> ResolveDialed(std::string_view dialed, const std::string& dir);
+
+}  // namespace harbelin

@@ -1,0 +1,282 @@
+// Files as the program knows them: record files, untyped byte files and text files in the
+// current directory (or at a path), with names matched without regard to letter case.
+//
+// Every operation comes in two forms built on one implementation. The Try form returns a
+// DosStatus (0, or the DOS error number and its text) and never throws; it is for operations
+// the user started from the terminal, whose failure is shown in a box. The plain form raises
+// the run-time error (RunError) with that number, which ends the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/exit_hooks.h"
+
+namespace harbelin {
+
+// DOS error numbers the file operations report.
+namespace dos_error {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kDiskReadError = 100;   // read past the end, or a short record
+inline constexpr int kDiskWriteError = 101;  // disk full, or the write failed
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kNotOpenForInput = 104;
+inline constexpr int kNotOpenForOutput = 105;
+inline constexpr int kWriteProtected = 150;
+inline constexpr int kDeviceWriteFault = 160;
+inline constexpr int kHardwareFailure = 162;
+}  // namespace dos_error
+
+// The text of a DOS error number ("File not found", "Access denied", ...).
+std::string_view DosErrorMessage(int code);
+
+struct DosStatus {
+  int code = 0;  // 0 for success, else a DOS error number
+  bool ok() const { return code == 0; }
+  std::string_view message() const { return DosErrorMessage(code); }
+};
+
+// Raises the run-time error of a failed status, attributed to the caller's source location.
+inline void RaiseOnError(DosStatus status,
+                         std::source_location where = std::source_location::current()) {
+  if (!status.ok()) RunError(status.code, where);
+}
+
+// The name under which a file is found: the name itself when it exists as written, else the one
+// entry of its directory that matches it without regard to letter case (the first in byte
+// order if several do), else the name unchanged. Only the last component of a path is matched.
+std::string ResolveFileName(std::string_view name);
+
+// Whether the file can be opened for reading; never fails loudly. A directory cannot.
+bool CanOpenForReading(std::string_view name);
+
+[[nodiscard]] DosStatus TryDeleteFile(std::string_view name);
+inline void DeleteFile(std::string_view name,
+                       std::source_location where = std::source_location::current()) {
+  RaiseOnError(TryDeleteFile(name), where);
+}
+
+// Who may read a newly created file. Files holding passwords are created kOwnerOnly; an
+// existing file that is emptied by such a create is also made owner-only.
+enum class Privacy { kShared, kOwnerOnly };
+// Opening an existing file: for reading and writing, or for reading only.
+enum class Access { kReadWrite, kRead };
+
+// A file of fixed-size records with a current position, counted in records from 0.
+class RecordFile {
+ public:
+  explicit RecordFile(size_t record_size) : record_size_(record_size) {}
+  ~RecordFile();  // closes quietly
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Create empties an existing file (reusing its name's spelling); Open keeps its contents.
+  // Both leave the position at record 0. On failure the file stays closed.
+  [[nodiscard]] DosStatus TryCreate(std::string_view name, Privacy privacy = Privacy::kShared);
+  [[nodiscard]] DosStatus TryOpen(std::string_view name, Access access = Access::kReadWrite);
+  // One record at the current position, which then moves on by one. A record cut short by the
+  // end of the file is error 100 and leaves the position where it was. The span must be
+  // exactly one record long.
+  [[nodiscard]] DosStatus TryRead(std::span<uint8_t> record);
+  [[nodiscard]] DosStatus TryWrite(std::span<const uint8_t> record);
+  // Moves to record n; n may be the record count (to write at the end), not beyond (error 100).
+  [[nodiscard]] DosStatus TrySeek(uint32_t record_number);
+  // Whole records in the file; a partial record at its end does not count.
+  [[nodiscard]] DosStatus TryFileSize(uint32_t& records);
+  [[nodiscard]] DosStatus TryClose();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  void Create(std::string_view name, Privacy privacy = Privacy::kShared,
+              std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryCreate(name, privacy), where);
+  }
+  void Open(std::string_view name, Access access = Access::kReadWrite,
+            std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryOpen(name, access), where);
+  }
+  void Read(std::span<uint8_t> record,
+            std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryRead(record), where);
+  }
+  void Write(std::span<const uint8_t> record,
+             std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryWrite(record), where);
+  }
+  void Seek(uint32_t record_number, std::source_location where = std::source_location::current()) {
+    RaiseOnError(TrySeek(record_number), where);
+  }
+  uint32_t FileSize(std::source_location where = std::source_location::current()) {
+    uint32_t records = 0;
+    RaiseOnError(TryFileSize(records), where);
+    return records;
+  }
+  void Close(std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryClose(), where);
+  }
+
+ private:
+  size_t record_size_;
+  int fd_ = -1;
+  bool writable_ = false;
+};
+
+// Whole operations on a file of records, each opening the file, doing its part and closing it
+// again. Read and Write work on the existing file from record first on, bytes.size() /
+// record_size records (the span holds whole records); Create empties or makes the file and
+// writes the records. A failure leaves no file open.
+[[nodiscard]] DosStatus ReadRecords(std::string_view name, size_t record_size, uint32_t first,
+                                    std::span<uint8_t> records);
+[[nodiscard]] DosStatus WriteRecords(std::string_view name, size_t record_size, uint32_t first,
+                                     std::span<const uint8_t> records);
+[[nodiscard]] DosStatus CreateRecords(std::string_view name, size_t record_size,
+                                      std::span<const uint8_t> records,
+                                      Privacy privacy = Privacy::kShared);
+
+// An untyped file of bytes. Writes are gathered in a buffer, so that writing one byte at a
+// time (a capture file) costs no system call per byte; the buffer goes to the file when it
+// fills, on Flush, Read, Seek, FileSize and Close. A failed write may therefore be reported by
+// a later call.
+class ByteFile {
+ public:
+  ByteFile() = default;
+  ~ByteFile();  // flushes and closes quietly
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  // Create empties an existing file; Open keeps it, at byte 0; Append opens it at its end,
+  // creating it when it is missing.
+  [[nodiscard]] DosStatus TryCreate(std::string_view name, Privacy privacy = Privacy::kShared);
+  [[nodiscard]] DosStatus TryOpen(std::string_view name, Access access = Access::kReadWrite);
+  [[nodiscard]] DosStatus TryAppend(std::string_view name);
+  // Reads up to buffer.size() bytes; count is how many came (0 at the end, which is no error).
+  [[nodiscard]] DosStatus TryRead(std::span<uint8_t> buffer, size_t& count);
+  [[nodiscard]] DosStatus TryWrite(std::span<const uint8_t> bytes);
+  [[nodiscard]] DosStatus TryWrite(std::string_view bytes) {
+    return TryWrite({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  }
+  [[nodiscard]] DosStatus TrySeek(uint64_t byte_offset);
+  [[nodiscard]] DosStatus TryFileSize(uint64_t& bytes);
+  [[nodiscard]] DosStatus TryFlush();
+  [[nodiscard]] DosStatus TryClose();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  void Create(std::string_view name, Privacy privacy = Privacy::kShared,
+              std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryCreate(name, privacy), where);
+  }
+  void Open(std::string_view name, Access access = Access::kReadWrite,
+            std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryOpen(name, access), where);
+  }
+  void Append(std::string_view name, std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryAppend(name), where);
+  }
+  size_t Read(std::span<uint8_t> buffer,
+              std::source_location where = std::source_location::current()) {
+    size_t count = 0;
+    RaiseOnError(TryRead(buffer, count), where);
+    return count;
+  }
+  void Write(std::span<const uint8_t> bytes,
+             std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryWrite(bytes), where);
+  }
+  void Write(std::string_view bytes, std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryWrite(bytes), where);
+  }
+  void Seek(uint64_t byte_offset, std::source_location where = std::source_location::current()) {
+    RaiseOnError(TrySeek(byte_offset), where);
+  }
+  uint64_t FileSize(std::source_location where = std::source_location::current()) {
+    uint64_t bytes = 0;
+    RaiseOnError(TryFileSize(bytes), where);
+    return bytes;
+  }
+  void Flush(std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryFlush(), where);
+  }
+  void Close(std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryClose(), where);
+  }
+
+ private:
+  int fd_ = -1;
+  bool writable_ = false;
+  std::vector<uint8_t> pending_;
+};
+
+// A text file, read line by line or written line by line with CR LF line ends. On reading, CR
+// LF and LF alone both end a line (a CR not followed by LF is text), and a Ctrl-Z that is the
+// last byte of the file (left there by DOS editors) is not text.
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();  // flushes and closes quietly
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  [[nodiscard]] DosStatus TryOpenRead(std::string_view name);
+  // Create empties an existing file; Append writes at its end, creating it when missing.
+  [[nodiscard]] DosStatus TryCreate(std::string_view name, Privacy privacy = Privacy::kShared);
+  [[nodiscard]] DosStatus TryAppend(std::string_view name);
+  // The next line, cut to max_length characters; the rest of a longer line is dropped. At the
+  // end of the file the line is empty and that is no error.
+  [[nodiscard]] DosStatus TryReadLine(std::string& line, size_t max_length = 255);
+  // True when no text is left to read (also for a file that is not open for reading).
+  bool Eof();
+  // Text as it is, and text followed by CR LF. Output is buffered until Close.
+  [[nodiscard]] DosStatus TryWrite(std::string_view text);
+  [[nodiscard]] DosStatus TryWriteLine(std::string_view text);
+  [[nodiscard]] DosStatus TryClose();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  void OpenRead(std::string_view name,
+                std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryOpenRead(name), where);
+  }
+  void Create(std::string_view name, Privacy privacy = Privacy::kShared,
+              std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryCreate(name, privacy), where);
+  }
+  void Append(std::string_view name, std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryAppend(name), where);
+  }
+  std::string ReadLine(size_t max_length = 255,
+                       std::source_location where = std::source_location::current()) {
+    std::string line;
+    RaiseOnError(TryReadLine(line, max_length), where);
+    return line;
+  }
+  void Write(std::string_view text, std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryWrite(text), where);
+  }
+  void WriteLine(std::string_view text = {},
+                 std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryWriteLine(text), where);
+  }
+  void Close(std::source_location where = std::source_location::current()) {
+    RaiseOnError(TryClose(), where);
+  }
+
+ private:
+  // Makes at least count unread bytes available; false when the file ends first or on an
+  // error (which is then put into status).
+  bool Ensure(size_t count, DosStatus& status);
+  DosStatus FlushOutput();
+
+  int fd_ = -1;
+  bool reading_ = false;
+  bool at_end_ = false;  // the last read of the file returned nothing more
+  std::vector<uint8_t> buffer_;
+  size_t head_ = 0;  // next unread byte of buffer_ when reading
+};
+
+}  // namespace harbelin

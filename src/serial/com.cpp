@@ -1,0 +1,288 @@
+#include "serial/com.h"
+
+namespace harbelin {
+namespace {
+
+constexpr uint16_t kPicCommand = 0x20, kPicMask = 0x21;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kDlab = 0x80, kBreak = 0x40, kTwoStopBits = 0x04;
+constexpr uint8_t kIerReceived = 0x01, kIerTransmit = 0x02;
+constexpr uint8_t kMcrDtr = 0x01, kMcrRtsOut2 = 0x0A;
+constexpr uint8_t kLsrThrEmpty = 0x20, kMsrCarrier = 0x80;
+constexpr uint32_t kBaseClock = 115200;
+
+// Line control for parity codes 0 to 4, with one stop bit.
+constexpr std::array<uint8_t, 5> kParityLcr = {0x03, 0x1A, 0x0A, 0x3A, 0x2A};
+
+ComDriver driver;
+bool hook_chained = false;
+
+// The register addresses, computed once at install from the base.
+struct Registers {
+  uint16_t rbr, ier, iir, lcr, mcr, lsr, msr;
+} regs{};
+
+uint16_t NextRx(uint16_t cell) {
+  return cell >= kRxBufferSize ? 1 : static_cast<uint16_t>(cell + 1);
+}
+
+int16_t NextTx(int16_t cell) {
+  return cell >= kTxBufferSize ? 1 : static_cast<int16_t>(cell + 1);
+}
+
+// The receive room that the UART respects, so that no byte ever meets a full ring.
+size_t RxRoom() {
+  return kRxBufferSize - driver.rx_count.load(std::memory_order_relaxed);
+}
+
+void ComExitHook() {
+  com_deinstall();
+  hook_chained = false;
+  SetExitHook(driver.saved_exit_hook);
+}
+
+// Halts until an interrupt for as long as ready() is false.
+template <typename Ready>
+void WaitFor(Ready ready) {
+  while (!ready()) {
+    const uint32_t seen = InterruptCount();
+    if (ready()) return;
+    HaltUntilInterrupt(seen);
+  }
+}
+
+}  // namespace
+
+void com_module_start() {
+  if (hook_chained) return;
+  driver.saved_exit_hook = GetExitHook();
+  SetExitHook(ComExitHook);
+  hook_chained = true;
+}
+
+uint16_t com_install(uint16_t port, uint16_t& result) {
+  if (driver.installed) return result = 3;
+  if (port < 1 || port > 4) return result = 1;
+
+  const ComPortEntry& entry = kComPorts[port - 1];
+  driver.base = entry.base;
+  driver.vector = entry.vector;
+  driver.irq_mask = static_cast<uint8_t>(1u << entry.irq);
+  const uint16_t b = driver.base;
+  regs = Registers{b,
+                   static_cast<uint16_t>(b + 1),
+                   static_cast<uint16_t>(b + 2),
+                   static_cast<uint16_t>(b + 3),
+                   static_cast<uint16_t>(b + 4),
+                   static_cast<uint16_t>(b + 5),
+                   static_cast<uint16_t>(b + 6)};
+
+  driver.saved_ier = PortIn(regs.ier);
+  PortOut(regs.ier, 0);
+  if (PortIn(regs.ier) != 0) return result = 2;
+  result = 0;
+
+  // The line stays masked while the driver is set up.
+  DisableInterrupts();
+  driver.saved_pic_mask = PortIn(kPicMask);
+  PortOut(kPicMask, driver.saved_pic_mask | driver.irq_mask);
+  EnableInterrupts();
+
+  com_flush_tx();
+  com_flush_rx();
+  SetReceiveRoom(RxRoom);
+
+  driver.saved_vector = GetIntVec(driver.vector);
+  SetIntVec(driver.vector, com_isr);
+  driver.installed = true;
+
+  PortOut(regs.lcr, 0x03);
+
+  // DTR as found; RTS, and OUT2, which lets the UART's interrupt onto the bus.
+  DisableInterrupts();
+  driver.saved_mcr = PortIn(regs.mcr);
+  PortOut(regs.mcr, (driver.saved_mcr & kMcrDtr) | kMcrRtsOut2);
+  EnableInterrupts();
+
+  // Only received data interrupts; com_tx arms the transmit interrupt while bytes wait.
+  PortOut(regs.ier, kIerReceived);
+
+  DisableInterrupts();
+  PortOut(kPicMask, PortIn(kPicMask) & static_cast<uint8_t>(~driver.irq_mask));
+  EnableInterrupts();
+  return result;
+}
+
+void com_deinstall() {
+  if (!driver.installed) return;
+  driver.installed = false;
+  PortOut(regs.mcr, driver.saved_mcr);
+  PortOut(regs.ier, driver.saved_ier);
+
+  // Only the port's own bit goes back; the other lines keep what they have now.
+  DisableInterrupts();
+  PortOut(kPicMask, (PortIn(kPicMask) & static_cast<uint8_t>(~driver.irq_mask)) |
+                        (driver.saved_pic_mask & driver.irq_mask));
+  EnableInterrupts();
+
+  SetIntVec(driver.vector, driver.saved_vector);
+  SetReceiveRoom(nullptr);
+}
+
+void com_set_speed(uint16_t bps) {
+  if (!driver.installed) return;
+  if (bps < 2) bps = 2;  // keeps the divisor within 16 bits
+  const auto divisor = static_cast<uint16_t>(kBaseClock / bps);
+  DisableInterrupts();
+  PortOut(regs.lcr, PortIn(regs.lcr) | kDlab);
+  PortOutWord(driver.base, divisor);
+  PortOut(regs.lcr, PortIn(regs.lcr) & static_cast<uint8_t>(~kDlab));
+  EnableInterrupts();
+}
+
+void com_set_parity(uint8_t code, uint8_t stop_bits) {
+  if (code >= kParityLcr.size()) return;
+  uint8_t value = kParityLcr[code];
+  if (stop_bits == 2) value |= kTwoStopBits;
+  DisableInterrupts();
+  PortOut(regs.lcr, (PortIn(regs.lcr) & kBreak) | value);
+  EnableInterrupts();
+}
+
+void com_raise_dtr() {
+  if (!driver.installed) return;
+  DisableInterrupts();
+  PortOut(regs.mcr, PortIn(regs.mcr) | kMcrDtr);
+  EnableInterrupts();
+}
+
+void com_lower_dtr() {
+  if (!driver.installed) return;
+  DisableInterrupts();
+  PortOut(regs.mcr, PortIn(regs.mcr) & static_cast<uint8_t>(~kMcrDtr));
+  EnableInterrupts();
+}
+
+bool com_carrier() {
+  return driver.installed && (PortIn(regs.msr) & kMsrCarrier) != 0;
+}
+
+uint8_t com_rx() {
+  if (!driver.installed || driver.rx_count.load(std::memory_order_acquire) == 0) return 0;
+  DisableInterrupts();
+  const uint8_t byte = driver.rx_buffer[driver.rx_tail - 1];
+  driver.rx_tail = NextRx(driver.rx_tail);
+  driver.rx_count.store(driver.rx_count.load(std::memory_order_relaxed) - 1,
+                        std::memory_order_relaxed);
+  EnableInterrupts();
+  return byte;
+}
+
+bool com_rx_empty() {
+  return !driver.installed || driver.rx_count.load(std::memory_order_acquire) == 0;
+}
+
+uint8_t com_rx_wait() {
+  WaitFor([] { return !com_rx_empty(); });
+  return com_rx();
+}
+
+void com_tx(uint8_t byte) {
+  if (!driver.installed) return;
+  WaitFor(com_tx_ready);
+  DisableInterrupts();
+  driver.tx_buffer[driver.tx_head - 1] = byte;
+  driver.tx_head = NextTx(driver.tx_head);
+  driver.tx_count.store(static_cast<int16_t>(driver.tx_count.load(std::memory_order_relaxed) + 1),
+                        std::memory_order_relaxed);
+  // Fires at once when THR is already empty.
+  PortOut(regs.ier, PortIn(regs.ier) | kIerTransmit);
+  EnableInterrupts();
+}
+
+bool com_tx_ready() {
+  return !driver.installed || driver.tx_count.load(std::memory_order_acquire) < kTxBufferSize;
+}
+
+void com_tx_string(std::string_view text) {
+  for (char c : text) com_tx(static_cast<uint8_t>(c));
+}
+
+void com_flush_rx() {
+  DisableInterrupts();
+  driver.rx_head = 1;
+  driver.rx_tail = 1;
+  driver.rx_count.store(0, std::memory_order_relaxed);
+  EnableInterrupts();
+}
+
+void com_flush_tx() {
+  DisableInterrupts();
+  driver.tx_head = 1;
+  driver.tx_tail = 1;
+  driver.tx_count.store(0, std::memory_order_relaxed);
+  EnableInterrupts();
+}
+
+void com_isr() {
+  // Serves one cause per IIR reading until none is pending. Bits 3, 6 and 7 of IIR belong to a
+  // 16550 in FIFO mode; masking them serves its receive time-out as received data.
+  for (;;) {
+    const uint8_t iir = PortIn(regs.iir);
+    if (iir & 0x01) break;
+    switch ((iir >> 1) & 0x03) {
+      case 2: {  // received data: reading RBR clears it
+        const uint8_t byte = PortIn(regs.rbr);
+        const uint16_t count = driver.rx_count.load(std::memory_order_relaxed);
+        if (count < kRxBufferSize) {
+          driver.rx_buffer[driver.rx_head - 1] = byte;
+          driver.rx_head = NextRx(driver.rx_head);
+          driver.rx_count.store(static_cast<uint16_t>(count + 1), std::memory_order_release);
+        }
+        break;
+      }
+      case 1: {  // THR empty
+        const int16_t count = driver.tx_count.load(std::memory_order_relaxed);
+        if (count <= 0) {
+          PortOut(regs.ier, PortIn(regs.ier) & static_cast<uint8_t>(~kIerTransmit));
+        } else if (PortIn(regs.lsr) & kLsrThrEmpty) {
+          PortOut(regs.rbr, driver.tx_buffer[driver.tx_tail - 1]);  // THR
+          driver.tx_tail = NextTx(driver.tx_tail);
+          driver.tx_count.store(static_cast<int16_t>(count - 1), std::memory_order_release);
+        }
+        break;
+      }
+      case 0:  // modem status: reading MSR clears it
+        PortIn(regs.msr);
+        break;
+      default:  // line status: reading LSR clears it
+        PortIn(regs.lsr);
+        break;
+    }
+  }
+  PortOut(kPicCommand, kEndOfInterrupt);
+}
+
+const ComDriver& ComDriverState() {
+  return driver;
+}
+
+void ResetComDriver() {
+  driver.installed = false;
+  driver.base = 0;
+  driver.vector = 0;
+  driver.irq_mask = 0;
+  driver.saved_ier = driver.saved_mcr = driver.saved_pic_mask = 0;
+  driver.saved_vector = nullptr;
+  driver.rx_buffer.fill(0);
+  driver.rx_head = driver.rx_tail = 1;
+  driver.rx_count.store(0);
+  driver.tx_buffer.fill(0);
+  driver.tx_head = driver.tx_tail = 1;
+  driver.tx_count.store(0);
+  driver.saved_exit_hook = nullptr;
+  hook_chained = false;
+  regs = Registers{};
+}
+
+}  // namespace harbelin

@@ -1,0 +1,117 @@
+// The serial port driver: it owns the 8250 UART of one COM port and moves every byte to and from
+// the modem through two rings, an 8192-byte receive ring filled by its interrupt handler and a
+// 1024-byte transmit ring drained by the same handler. The rest of the program reaches the modem
+// only through the com_ operations below.
+//
+// The driver talks to the hardware only through platform/io_ports.h. Every foreground change of a
+// ring index or count, and every read-modify-write of a UART or 8259 register, runs with
+// interrupts off; com_rx_empty, com_tx_ready and com_carrier read one count or register without.
+// Waits (com_rx_wait, com_tx on a full ring) halt until the next interrupt instead of spinning.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/exit_hooks.h"
+#include "platform/io_ports.h"
+
+namespace harbelin {
+
+inline constexpr uint16_t kRxBufferSize = 8192;
+inline constexpr int16_t kTxBufferSize = 1024;
+
+// The port table, indexed by port number - 1.
+struct ComPortEntry {
+  uint16_t base;
+  uint8_t vector;
+  uint8_t irq;  // line of the master 8259
+};
+inline constexpr std::array<ComPortEntry, 4> kComPorts = {{
+    {0x3F8, 0x0C, 4},
+    {0x2F8, 0x0B, 3},
+    {0x3E8, 0x0C, 4},
+    {0x2E8, 0x0B, 3},
+}};
+
+// The driver's state, one instance in static storage. Ring cells are numbered 1 to the ring's
+// size (cell n is buffer[n - 1]); head is the cell the next byte goes to, tail the cell the next
+// byte is taken from, and head equals tail both when a ring is empty and when it is full. The
+// counts are atomic so that the tests made without interrupts off are free of data races.
+struct ComDriver {
+  bool installed = false;
+  uint16_t base = 0;
+  uint8_t vector = 0;
+  uint8_t irq_mask = 0;  // the port's bit in the 8259 mask register
+  uint8_t saved_ier = 0, saved_mcr = 0;
+  uint8_t saved_pic_mask = 0;
+  InterruptHandler saved_vector = nullptr;
+
+  std::array<uint8_t, kRxBufferSize> rx_buffer{};
+  uint16_t rx_head = 1, rx_tail = 1;
+  std::atomic<uint16_t> rx_count{0};
+
+  std::array<uint8_t, kTxBufferSize> tx_buffer{};
+  int16_t tx_head = 1, tx_tail = 1;
+  std::atomic<int16_t> tx_count{0};
+
+  ExitHook saved_exit_hook = nullptr;
+};
+
+// Module start, before the main program: chains the driver's exit hook, which runs
+// com_deinstall on every end of the program and then hands on to the hook it found. A second
+// call before the chain has run does nothing.
+void com_module_start();
+
+// Takes over COM port (1 to 4). Gives, and writes to result: 0 installed; 1 port outside 1 to 4;
+// 2 no UART at the port's address (IER did not read back as 0; only IER has been written);
+// 3 already installed. On 1, 2 and 3 the driver stays as it was. On 0 the line runs 8N1 with
+// RTS and OUT2 on, DTR as found, only the received-data interrupt enabled; the speed is left.
+uint16_t com_install(uint16_t port, uint16_t& result);
+// Hands back MCR and IER as found, the port's own bit of the 8259 mask, and the vector. LCR, the
+// divisor and the rings stay. Does nothing when not installed.
+void com_deinstall();
+
+// Programs the divisor 115200 / bps (bps below 2 counts as 2). Nothing when not installed.
+void com_set_speed(uint16_t bps);
+// Programs the line control for parity code 0 none/8 bits, 1 even/7, 2 odd/7, 3 space/7,
+// 4 mark/7, with two stop bits when stop_bits is 2 and one otherwise, keeping a break in
+// progress and closing the divisor latch. Another code leaves LCR unchanged. Only while
+// installed.
+void com_set_parity(uint8_t code, uint8_t stop_bits);
+// Sets or clears DTR (MCR bit 0). Nothing when not installed.
+void com_raise_dtr();
+void com_lower_dtr();
+// True when installed and the modem asserts carrier detect (MSR bit 7).
+bool com_carrier();
+
+// The oldest received byte, taken from the ring; 0 when the ring is empty (as for a received
+// NUL: test com_rx_empty first) or when not installed.
+uint8_t com_rx();
+// True when the receive ring holds nothing, or when not installed.
+bool com_rx_empty();
+// Waits without a time limit until the ring holds a byte, then takes it. Only while installed.
+uint8_t com_rx_wait();
+
+// Puts a byte at the end of the transmit ring, waiting while it is full, and arms the transmit
+// interrupt. Nothing when not installed. Waits for ever if the line never takes a byte.
+void com_tx(uint8_t byte);
+// True when the transmit ring has room, or when not installed.
+bool com_tx_ready();
+// com_tx for each character, first to last.
+void com_tx_string(std::string_view text);
+
+// Empty a ring (head = tail = 1, count = 0); bytes not yet read or sent are lost.
+void com_flush_rx();
+void com_flush_tx();
+
+// The UART interrupt handler, installed in the port's vector; never called by the program.
+void com_isr();
+
+// For tests: the driver's state, and the state of program start (not installed, rings empty,
+// exit hook not chained).
+const ComDriver& ComDriverState();
+void ResetComDriver();
+
+}  // namespace harbelin

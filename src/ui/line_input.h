@@ -1,0 +1,36 @@
+// The line editors and key helpers. The editors work through the text output at the cursor:
+// the caller places the cursor and sets the attribute; the field is drawn from there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace harbelin {
+
+// CP437 shading that marks the free cells of an input field.
+inline constexpr uint8_t kFieldShade = 178;
+
+// A key as the keyboard gives it: a character, or character 0 and the scan code of an
+// extended key (scan is 0 for an ordinary key).
+struct ExtKey {
+  uint8_t character;
+  uint8_t scan;
+};
+
+// Reads one key, and its scan code when it is an extended key.
+ExtKey ReadExtKey();
+
+// Edits a line in a field of width cells at the cursor, starting from default_text: typed
+// characters are appended while the text is shorter than width, Backspace rubs out the last
+// one, Esc brings back default_text, Enter ends. Extended keys do nothing. The cursor ends at
+// the start of the next line. Returns the text (at most 255 characters); there is no cancel.
+std::string InputLine(std::string_view default_text, int width);
+// InputLine in which F1 shows the help section topic; editing then goes on unchanged.
+std::string InputLineHelp(std::string_view default_text, int width, uint8_t topic);
+
+// Reads keys until Y, N (either case) or Esc; returns 'Y', 'N' or 27. The two codes of an
+// extended key are tested like typed characters.
+uint8_t AskYesNo();
+
+}  // namespace harbelin

@@ -1,0 +1,179 @@
+#include "config/config_record.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/memory_console.h"
+
+namespace harbelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Image = std::array<uint8_t, 512>;
+
+class ConfigRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetConsole(&console_);
+    home_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("harbelin-config-" + std::to_string(getpid()));
+    fs::create_directory(dir_);
+    fs::current_path(dir_);
+    setup_runs = 0;
+    SetFirstRunSetup(nullptr);
+    SetDirectoryCheck(nullptr);
+  }
+  void TearDown() override {
+    SetFirstRunSetup(nullptr);
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+    SetConsole(nullptr);
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+
+  static inline int setup_runs = 0;
+  // A screen row as text, without its trailing blanks.
+  std::string Row(int row) const {
+    std::string text = console_.RowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  MemoryConsole console_;
+  fs::path home_, dir_;
+};
+
+void PutText(Image& image, size_t offset, std::string_view text) {
+  image[offset] = static_cast<uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), image.begin() + offset + 1);
+}
+
+// The image a first start writes, offset by offset.
+Image DefaultImage() {
+  Image want{};
+  PutText(want, 1, "ate1q0v1x3s0=0s11=55m1");
+  PutText(want, 52, "\\");
+  PutText(want, 103, "\\");
+  PutText(want, 205, "\\");
+  PutText(want, 256, "ATDT");
+  want[267] = 0x60;  // 2400
+  want[268] = 0x09;
+  want[269] = 5;
+  want[271] = 2;
+  want[272] = 8;
+  want[273] = 1;
+  want[279] = 'N';
+  want[282] = 1;
+  want[283] = 1;
+  PutText(want, 284, "harbelin");
+  want[293] = 0x1F;
+  want[294] = 0x1F;
+  want[295] = 0x0F;
+  want[296] = 0x1E;
+  want[297] = 0x1F;
+  want[298] = 0x1F;
+  want[299] = 0x0F;
+  PutText(want, 300, ">Vosslett v5.0<");
+  want[316] = 1;
+  return want;
+}
+
+std::string AsString(const Image& image) {
+  return std::string(image.begin(), image.end());
+}
+
+TEST_F(ConfigRecordTest, FirstStartWritesTheDefaultsAndGoesToSetup) {
+  SetFirstRunSetup([] { ++setup_runs; });
+  LoadConfiguration();
+  EXPECT_EQ(Get("harbelin.cnf"), AsString(DefaultImage()));
+  EXPECT_EQ(setup_runs, 1);
+  EXPECT_EQ(Row(1), "No config file found.  Going to setup.");
+  EXPECT_EQ(Row(2), "Could not find HARBELIN.EXP --> Creating it.");
+  EXPECT_EQ(console_.delayed_ms, 1000);
+  EXPECT_EQ(fs::file_size("harbelin.exp"), 930u);
+  EXPECT_EQ(DirectoryFileName.str(), "harbelin.DIR");
+  EXPECT_EQ(Config().Baud, 2400);
+  EXPECT_EQ(Config().TopString.str(), ">Vosslett v5.0<");
+
+  // A second start finds both files and neither shows a message nor runs setup.
+  console_.SetVideoMode(false);
+  LoadConfiguration();
+  EXPECT_EQ(setup_runs, 1);
+  EXPECT_EQ(Row(1), "");
+}
+
+TEST_F(ConfigRecordTest, SetupThatSavesChangesWhatIsLoaded) {
+  SetFirstRunSetup([] {
+    Config().Port = 1;
+    EXPECT_TRUE(SaveConfiguration().ok());
+  });
+  LoadConfiguration();
+  EXPECT_EQ(Config().Port, 1);
+  EXPECT_EQ(Get("harbelin.cnf")[271], 1);
+}
+
+TEST_F(ConfigRecordTest, ALongerFileKeepsItsTailOnSave) {
+  std::string tail(88, '\xAA');
+  Put("Harbelin.CNF", AsString(DefaultImage()) + tail);
+  Put("harbelin.exp", std::string(930, '\0'));
+  LoadConfiguration();
+  Config().LocalEcho = !Config().LocalEcho;
+  Config().Baud = 38400;
+  ASSERT_TRUE(SaveConfiguration().ok());
+  std::string saved = Get("Harbelin.CNF");
+  ASSERT_EQ(saved.size(), 600u);
+  EXPECT_EQ(saved.substr(512), tail);
+  EXPECT_EQ(saved[277], 1);
+  EXPECT_EQ(static_cast<uint8_t>(saved[267]), 0x00);  // 38400 = 0x9600, unsigned
+  EXPECT_EQ(static_cast<uint8_t>(saved[268]), 0x96);
+  EXPECT_EQ(Get("harbelin.exp"), std::string(930, '\0'));  // an existing table is kept
+}
+
+TEST_F(ConfigRecordTest, AShortFileEndsStartUpWithRunTimeError100) {
+  Put("harbelin.cnf", std::string(100, '\0'));
+  try {
+    LoadConfiguration();
+    FAIL() << "a short configuration file must not load";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.code, 100);
+  }
+}
+
+TEST_F(ConfigRecordTest, SavingWithoutTheFileIsReportedNotFatal) {
+  Config() = DefaultConfig();
+  DosStatus status = SaveConfiguration();
+  EXPECT_EQ(status.code, 2);
+  EXPECT_FALSE(fs::exists("harbelin.cnf"));
+}
+
+TEST(ConfigImage, ReservedBytesAndTextTailsTravelUnchanged) {
+  Image image = DefaultImage();
+  for (size_t i = 154; i < 205; ++i) image[i] = static_cast<uint8_t>(i);
+  image[275] = 0x77;
+  for (size_t i = 317; i < 512; ++i) image[i] = static_cast<uint8_t>(i * 3);
+  image[40] = 'z';  // behind the text of InitString
+  ConfigRecord config = DecodeConfig(image);
+  EXPECT_EQ(config.InitString.str(), "ate1q0v1x3s0=0s11=55m1");
+  Image again{};
+  EncodeConfig(config, again);
+  EXPECT_EQ(again, image);
+
+  image[277] = 2;  // any byte other than 0 is true
+  EXPECT_TRUE(DecodeConfig(image).LocalEcho);
+}
+
+}  // namespace
+}  // namespace harbelin

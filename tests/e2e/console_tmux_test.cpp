@@ -1,0 +1,482 @@
+// The real console in a real terminal: console_check runs in a detached tmux pane, and the
+// tests read the pane with capture-pane and type with send-keys.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a program with its standard output captured; standard error is dropped.
+std::string Run(const std::vector<std::string>& argv, int* status = nullptr) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDERR_FILENO);
+    dup2(null, STDIN_FILENO);
+    close(out[0]);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (status != nullptr) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return text;
+}
+
+bool HaveTmux() {
+  int status = -1;
+  Run({"tmux", "-V"}, &status);
+  return status == 0;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The characters of a UTF-8 line, one string each, so that columns can be counted.
+std::vector<std::string> Chars(const std::string& line) {
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < line.size();) {
+    size_t length = 1;
+    const auto lead = static_cast<unsigned char>(line[i]);
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
+    chars.push_back(line.substr(i, length));
+    i += length;
+  }
+  return chars;
+}
+
+// Columns first to first + count - 1 (1-based) of a line.
+std::string Columns(const std::string& line, int first, int count) {
+  std::vector<std::string> chars = Chars(line);
+  std::string text;
+  for (int col = first; col < first + count && col <= static_cast<int>(chars.size()); ++col) {
+    text += chars[static_cast<size_t>(col - 1)];
+  }
+  return text;
+}
+
+// A cell as tmux reports it with capture-pane -e: the character and its colours (ANSI numbers
+// 0-15, -1 for the default) and attributes.
+struct StyledCell {
+  std::string ch;
+  int fg = -1, bg = -1;
+  bool bold = false, blink = false;
+};
+
+std::vector<std::vector<StyledCell>> ParseStyled(const std::string& capture) {
+  std::vector<std::vector<StyledCell>> rows(1);
+  StyledCell style;
+  for (size_t i = 0; i < capture.size();) {
+    if (capture[i] == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (capture.compare(i, 2, "\x1b[") == 0) {
+      size_t end = capture.find('m', i);
+      if (end == std::string::npos) break;
+      std::vector<int> params;
+      std::istringstream in(capture.substr(i + 2, end - i - 2));
+      for (std::string p; std::getline(in, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
+      if (params.empty()) params.push_back(0);
+      for (size_t k = 0; k < params.size(); ++k) {
+        int p = params[k];
+        if (p == 0) {
+          style = StyledCell{};
+        } else if (p == 1) {
+          style.bold = true;
+        } else if (p == 5) {
+          style.blink = true;
+        } else if (p == 22) {
+          style.bold = false;
+        } else if (p == 25) {
+          style.blink = false;
+        } else if (p >= 30 && p <= 37) {
+          style.fg = p - 30;
+        } else if (p == 39) {
+          style.fg = -1;
+        } else if (p >= 40 && p <= 47) {
+          style.bg = p - 40;
+        } else if (p == 49) {
+          style.bg = -1;
+        } else if (p >= 90 && p <= 97) {
+          style.fg = p - 90 + 8;
+        } else if (p >= 100 && p <= 107) {
+          style.bg = p - 100 + 8;
+        } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+          (p == 38 ? style.fg : style.bg) = params[k + 2];
+          k += 2;
+        }
+      }
+      i = end + 1;
+    } else {
+      std::string ch = Chars(capture.substr(i, 4)).front();
+      StyledCell cell = style;
+      cell.ch = ch;
+      rows.back().push_back(cell);
+      i += ch.size();
+    }
+  }
+  return rows;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int deadline_ms = 10000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// One tmux server of its own (a socket unique to this process and pane) with one pane.
+class TmuxPane {
+ public:
+  TmuxPane(int cols, int rows, const std::string& command) {
+    static int serial = 0;
+    socket_ = "harbelin-console-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    Tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(cols), "-y", std::to_string(rows),
+          command});
+    Tmux({"set-option", "-t", "t", "remain-on-exit", "on"});
+    // Should this test be killed before it cleans up, the server still goes away.
+    Tmux({"run-shell", "-b",
+          "tail --pid=" + std::to_string(getpid()) + " -f /dev/null; tmux kill-server"});
+  }
+  ~TmuxPane() { Tmux({"kill-server"}); }
+
+  std::string Tmux(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"tmux", "-u", "-f", "/dev/null", "-L", socket_});
+    return Run(args);
+  }
+  std::vector<std::string> Lines() const {
+    return SplitLines(Tmux({"capture-pane", "-p", "-t", "t"}));
+  }
+  // Row 1 is the pane's top line; rows past the captured text are empty.
+  std::string Row(int row) const {
+    std::vector<std::string> lines = Lines();
+    return row <= static_cast<int>(lines.size()) ? lines[static_cast<size_t>(row - 1)] : "";
+  }
+  std::vector<std::vector<StyledCell>> Styled() const {
+    return ParseStyled(Tmux({"capture-pane", "-e", "-p", "-t", "t"}));
+  }
+  // The screen and its scrollback, for what a program printed after leaving full-screen mode.
+  std::string History() const { return Tmux({"capture-pane", "-p", "-S", "-100", "-t", "t"}); }
+  std::string Format(const std::string& format) const {
+    std::string text = Tmux({"display-message", "-p", "-t", "t", format});
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  void Keys(const std::string& key) const { Tmux({"send-keys", "-t", "t", key}); }
+  void Literal(const std::string& text) const { Tmux({"send-keys", "-t", "t", "-l", text}); }
+
+  bool WaitForRow(int row, const std::string& text) const {
+    return WaitFor([&] { return Row(row) == text; });
+  }
+  bool WaitForText(const std::string& text) const {
+    return WaitFor([&] { return History().find(text) != std::string::npos; });
+  }
+
+ private:
+  std::string socket_;
+};
+
+struct TermCase {
+  const char* term;
+  const char* locale;  // "C" makes the console fall back to a UTF-8 locale of its own
+  bool bright_by_bold;
+  bool alternate_screen;
+};
+
+void PrintTo(const TermCase& tc, std::ostream* out) {
+  *out << tc.term << " in locale " << tc.locale;
+}
+
+class ConsoleTmuxTest : public ::testing::TestWithParam<TermCase> {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    dir_ = fs::temp_directory_path() /
+           ("harbelin-console-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // The shell command of the pane: console_check between two snapshots of the terminal's modes,
+  // and its exit code.
+  std::string Command(const TermCase& tc, const std::string& args = "") const {
+    const std::string d = Quote(dir_.string());
+    return "stty -g > " + d + "/before; env TERM=" + std::string(tc.term) +
+           " LANG= LC_ALL=" + tc.locale + " " + Quote(CONSOLE_CHECK_PATH) + " --pidfile " + d +
+           "/pid " + args + "; echo exit $?; stty -g > " + d + "/after";
+  }
+  pid_t CheckPid() const {
+    pid_t pid = 0;
+    WaitFor([&] { return (pid = std::atoi(ReadFile(dir_ / "pid").c_str())) > 0; });
+    return pid;
+  }
+  bool ModesRestored() const {
+    bool written = WaitFor([&] { return !ReadFile(dir_ / "after").empty(); });
+    return written && ReadFile(dir_ / "before") == ReadFile(dir_ / "after");
+  }
+
+  fs::path dir_;
+};
+
+const std::string kReady = "Ready";
+
+// The 16 x 16 block of every CP437 byte, as a PC draws it.
+const char* const kGlyphRows[16] = {
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼", "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",  " !\"#$%&'()*+,-./", "0123456789:;<=>?",
+    "@ABCDEFGHIJKLMNO", "PQRSTUVWXYZ[\\]^_", "`abcdefghijklmno",  "pqrstuvwxyz{|}~⌂",
+    "ÇüéâäàåçêëèïîìÄÅ", "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",  "áíóúñÑªº¿⌐¬½¼¡«»",  "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧", "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",  "αßΓπΣσµτΦΘΩδ∞φε∩",  "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
+};
+
+// The eight box styles, 6 x 3 each, side by side from column 21 with one column between.
+const char* const kBoxRows[3] = {
+    "       ╔════╗ ┌────┐ ╒════╕ ╓────╖ ┌────╖ ╓────┐ ⌠≡≡≡≡⌠",
+    "  0    ║ 1  ║ │ 2  │ │ 3  │ ║ 4  ║ │ 5  ║ ║ 6  │ │ 7  │",
+    "       ╚════╝ └────┘ ╘════╛ ╙────╜ ╘════╝ ╚════╛ ⌡≡≡≡≡⌡",
+};
+
+TEST_P(ConsoleTmuxTest, DrawsEveryGlyphBoxAndColourAndNoEscapeReachesTheTerminal) {
+  const TermCase& tc = GetParam();
+  TmuxPane pane(80, 25, Command(tc));
+  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+  const std::string title_before = pane.Format("#{pane_title}");
+
+  std::vector<std::string> lines = pane.Lines();
+  ASSERT_GE(lines.size(), 17u);
+  for (int r = 0; r < 16; ++r) {
+    EXPECT_EQ(Columns(lines[static_cast<size_t>(1 + r)], 3, 16), kGlyphRows[r]) << "row " << r;
+  }
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(Columns(lines[static_cast<size_t>(1 + r)], 21, 55), kBoxRows[r]);
+
+  // A board's OSC title sequence and clear-screen are glyphs in the grid, nothing more.
+  EXPECT_EQ(Columns(lines[7], 21, 11), "←]0;pwned•|");
+  EXPECT_EQ(Columns(lines[8], 21, 20), "←]0;pwned←[2J←[31mX|");
+  EXPECT_EQ(pane.Format("#{pane_title}"), title_before);
+  EXPECT_EQ(pane.Format("#{pane_title}").find("pwned"), std::string::npos);
+
+  // Colours as ANSI numbers: PC blue is ANSI 4, PC red ANSI 1; bright ones are 8-15 directly
+  // or, on an 8-colour terminal, the dark colour in bold.
+  auto styled = pane.Styled();
+  auto colour_at = [&](int col, int row) {
+    const StyledCell& cell = styled[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)];
+    int fg = cell.fg;
+    if (tc.bright_by_bold && cell.bold && fg >= 0 && fg < 8) fg += 8;
+    if (!tc.bright_by_bold) {
+      EXPECT_FALSE(cell.bold) << "bold at " << col << "," << row;
+    }
+    return std::tuple(cell.ch, fg, cell.bg, cell.blink);
+  };
+  EXPECT_EQ(colour_at(27, 6), std::tuple(std::string("Y"), 11, 4, false));  // 0x1E
+  EXPECT_EQ(colour_at(42, 6), std::tuple(std::string("R"), 1, 2, false));   // 0x24
+  EXPECT_EQ(colour_at(55, 6), std::tuple(std::string("D"), 8, 0, false));   // 0x08
+  EXPECT_EQ(colour_at(21, 6), std::tuple(std::string("B"), 11, 0, true));   // 0x8E
+  EXPECT_EQ(colour_at(3, 7), std::tuple(std::string("P"), 11, 1, false));   // 0x4E
+  EXPECT_EQ(colour_at(3, 9), std::tuple(std::string("p"), 15, 3, false));   // 0x6F
+  EXPECT_EQ(colour_at(3, 10), std::tuple(std::string("Ç"), 4, 7, false));   // 0x71
+  EXPECT_EQ(colour_at(3, 17), std::tuple(std::string("≡"), 11, 0, true));   // 0x8E
+}
+
+TEST_P(ConsoleTmuxTest, EveryKeyArrivesAsItsCode) {
+  const TermCase& tc = GetParam();
+  TmuxPane pane(80, 25, Command(tc));
+  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+
+  struct KeyCase {
+    std::string key;
+    std::string codes;
+    bool literal = false;
+  };
+  std::vector<KeyCase> keys;
+  for (int n = 1; n <= 10; ++n) {
+    keys.push_back({"F" + std::to_string(n), "0 " + std::to_string(58 + n)});
+    keys.push_back({"S-F" + std::to_string(n), "0 " + std::to_string(83 + n)});
+  }
+  // Scan codes of the letter keys as the PC keyboard lays them out.
+  const int kAltCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  for (int i = 0; i < 26; ++i) {
+    keys.push_back(
+        {std::string("M-") + static_cast<char>('a' + i), "0 " + std::to_string(kAltCodes[i])});
+  }
+  const std::vector<KeyCase> others = {
+      {"Up", "0 72"},
+      {"Down", "0 80"},
+      {"Left", "0 75"},
+      {"Right", "0 77"},
+      {"PPage", "0 73"},
+      {"NPage", "0 81"},
+      {"Home", "0 71"},
+      {"End", "0 79"},
+      {"IC", "0 82"},
+      {"DC", "0 83"},
+      {"C-Home", "0 119"},
+      {"C-End", "0 117"},
+      {"C-c", "3"},
+      {"C-s", "19"},
+      {"C-q", "17"},
+      {"C-z", "26"},
+      {"Escape", "27"},
+      {"Enter", "13"},
+      {"BSpace", "8"},
+      {"Tab", "9"},
+      {"a", "97"},
+      {"é", "130", true},
+      {"½", "171", true},
+      // A character that code page 437 lacks is no key at all: the next key is counted next.
+      {"€b", "98", true},
+  };
+  keys.insert(keys.end(), others.begin(), others.end());
+
+  int count = 0;
+  for (const KeyCase& k : keys) {
+    if (k.literal) {
+      pane.Literal(k.key);
+    } else {
+      pane.Keys(k.key);
+    }
+    const std::string expected = "Key " + std::to_string(++count) + ": " + k.codes;
+    ASSERT_TRUE(pane.WaitForRow(25, expected))
+        << tc.term << ": " << k.key << " gave \"" << pane.Row(25) << "\", expected \"" << expected
+        << "\"";
+  }
+}
+
+TEST_P(ConsoleTmuxTest, EndLeavesTheLastScreenAsPlainTextAndTheTerminalAsItWas) {
+  const TermCase& tc = GetParam();
+  TmuxPane pane(80, 25, Command(tc));
+  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+  EXPECT_EQ(pane.Format("#{alternate_on}"), tc.alternate_screen ? "1" : "0");
+
+  pane.Keys("C-x");
+  ASSERT_TRUE(pane.WaitForText("exit 0")) << pane.History();
+  EXPECT_TRUE(ModesRestored());
+  EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+  const std::string history = pane.History();
+  EXPECT_NE(history.find("console_check ends\nexit 0"), std::string::npos) << history;
+  EXPECT_NE(history.find("B ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐\n"), std::string::npos) << history;
+  // The printed rows are plain text: no colour, no attribute.
+  for (const auto& row : pane.Styled()) {
+    std::string text;
+    for (const StyledCell& cell : row) text += cell.ch;
+    if (text.find("░▒▓") == std::string::npos) continue;
+    for (const StyledCell& cell : row) EXPECT_TRUE(cell.fg == -1 && cell.bg == -1 && !cell.bold);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleTmuxTest,
+                         ::testing::Values(TermCase{"xterm-256color", "C.UTF-8", false, true},
+                                           TermCase{"tmux-256color", "C", false, true},
+                                           TermCase{"linux", "C.UTF-8", true, false}),
+                         [](const ::testing::TestParamInfo<TermCase>& param_info) {
+                           std::string name = param_info.param.term;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+class ConsoleTmuxXtermTest : public ConsoleTmuxTest {
+ protected:
+  const TermCase xterm_{"xterm-256color", "C.UTF-8", false, true};
+};
+
+TEST_F(ConsoleTmuxXtermTest, SmallTerminalAsksToBeEnlargedAndKeepsTheKeys) {
+  TmuxPane pane(70, 20, Command(xterm_));
+  ASSERT_TRUE(pane.WaitForText("Harbelin needs a terminal of at least 80x25; this one is 70x20."))
+      << pane.History();
+  EXPECT_EQ(pane.History().find("console_check"), std::string::npos);  // nothing of the grid
+  pane.Keys("a");
+  pane.Tmux({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(pane.WaitForRow(25, "Key 1: 97")) << pane.History();
+  EXPECT_EQ(Columns(pane.Row(13), 3, 16), kGlyphRows[11]);
+}
+
+TEST_F(ConsoleTmuxXtermTest, FiftyRowGrid) {
+  {
+    TmuxPane pane(80, 50, Command(xterm_, "--rows50"));
+    ASSERT_TRUE(pane.WaitForRow(50, kReady)) << pane.History();
+    EXPECT_EQ(Columns(pane.Row(17), 3, 16), kGlyphRows[15]);
+    pane.Keys("F7");
+    EXPECT_TRUE(pane.WaitForRow(50, "Key 1: 0 65"));
+  }
+  TmuxPane pane(80, 25, Command(xterm_, "--rows50"));
+  EXPECT_TRUE(pane.WaitForText("at least 80x50; this one is 80x25")) << pane.History();
+}
+
+TEST_F(ConsoleTmuxXtermTest, TerminationSignalEndsTheProgramThroughItsExitPath) {
+  TmuxPane pane(80, 25, Command(xterm_));
+  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+  ASSERT_EQ(kill(CheckPid(), SIGTERM), 0);
+  ASSERT_TRUE(pane.WaitForText("exit 143")) << pane.History();
+  EXPECT_NE(pane.History().find("Halted with code 143"), std::string::npos);
+  EXPECT_TRUE(ModesRestored());
+}
+
+TEST_F(ConsoleTmuxXtermTest, SuspendLendsTheTerminalAndResumeRedrawsTheGrid) {
+  TmuxPane pane(80, 25, Command(xterm_));
+  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+  pane.Keys("C-o");
+  ASSERT_TRUE(pane.WaitForText("outside the grid")) << pane.History();
+  ASSERT_TRUE(pane.WaitForRow(25, "Key 1: 15")) << pane.History();
+  EXPECT_EQ(Columns(pane.Row(13), 3, 16), kGlyphRows[11]);
+  EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Received bytes through the receive step's screen path and the escape-sequence interpreter.
+// The first byte picks the output window, so that the edges of small windows are explored too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../ansi/ansi_harness.h"
+#include "fuzz_seeds.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+std::vector<std::string> FuzzSeeds() {
+  using namespace std::string_literals;
+  return {
+      "\x01\x1b[2J\x1b[0;1;36;46mnode\x1b[2;1H\x1b[1;30m\xdc\xb2\x1b[5C\x1b[0m\r\n"s,
+      "\x02\x1b[s\x1b[10;20Hx\x1b[u\x1b[K\x1b[3A\x1b[99D\x1b[1;31;5;41m\x1b[8m\x0c"s,
+      "\x00\x1b[?25hHello\x1b[=7l\x1b[1;24r\x1b[100C\x1b[;5f\x1b[31;32;33;34;35;36;37;41;5m"s,
+      "\x83\x1b\x00[3\0001m\x1bX\x07\x08\x1b[M\x0e\x1b[6n"s,
+  };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using harbelin::Screen;
+  if (size == 0) return 0;
+  Screen screen(data[0] & 0x80 ? 50 : 25);
+  switch (data[0] & 3) {
+    case 0:
+      break;  // the whole screen
+    case 1:
+      screen.SetWindow(1, 1, 80, screen.Rows() - 1);  // the status line on the last row
+      break;
+    case 2:
+      screen.SetWindow(11, 5, 20, 8);
+      break;
+    case 3:
+      screen.SetWindow(80, 1, 80, 1);
+      break;
+  }
+  const harbelin::Rect window = screen.Window();
+  harbelin::AnsiHarness harness(screen, /*keep_capture=*/false);
+  for (size_t i = 1; i < size; ++i) {
+    harness.Feed(data[i]);
+    Check(screen.CursorColumn() >= window.x1 && screen.CursorColumn() <= window.x2);
+    Check(screen.CursorRow() >= window.y1 && screen.CursorRow() <= window.y2);
+    Check(harness.parser.Text().size() <= harbelin::AnsiParser::kMaxText);
+    Check(harness.parser.Text().front() == '[');
+  }
+  Check(screen.Window() == window);
+  return 0;
+}

@@ -1,0 +1,399 @@
+#include "serial/com.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/exit_hooks.h"
+#include "platform/io_ports.h"
+#include "platform/pic.h"
+#include "platform/uart.h"
+#include "support/test_line.h"
+
+namespace harbelin {
+namespace {
+
+constexpr uint16_t kBase = 0x3F8;  // COM1: IRQ 4, vector 0x0C
+
+uint8_t Reg(unsigned reg) {
+  return PortIn(static_cast<uint16_t>(kBase + reg));
+}
+
+void SetReg(unsigned reg, uint8_t value) {
+  PortOut(static_cast<uint16_t>(kBase + reg), value);
+}
+
+// Bytes that do not repeat within a ring, so that a byte out of place shows.
+std::string Pattern(size_t n, uint32_t seed = 1) {
+  std::string bytes(n, '\0');
+  uint32_t x = seed;
+  for (char& c : bytes) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+std::string Drain(size_t n) {
+  std::string got;
+  for (size_t i = 0; i < n; ++i) got.push_back(static_cast<char>(com_rx()));
+  return got;
+}
+
+void Sentinel() {}
+
+class ComTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPortBus();
+    ResetComDriver();
+    auto line = std::make_unique<TestLine>();
+    peer = line.get();
+    uart = AttachUart(1, std::move(line));
+  }
+  void TearDown() override {
+    com_deinstall();
+    ResetComDriver();
+    ResetPortBus();
+  }
+  void Install() {
+    uint16_t result = 99;
+    ASSERT_EQ(com_install(1, result), 0);
+    ASSERT_EQ(result, 0);
+  }
+  const ComDriver& state = ComDriverState();
+  TestLine* peer = nullptr;
+  AttachedUart uart{1};
+};
+
+TEST_F(ComTest, InstallResults) {
+  AttachNoHardware(2, "");
+  SetIntVec(0x0B, Sentinel);
+  for (uint16_t port : {0, 5, 2}) {
+    uint16_t result = 99;
+    const uint16_t expected = port == 2 ? 2 : 1;
+    EXPECT_EQ(com_install(port, result), expected) << port;
+    EXPECT_EQ(result, expected) << port;
+    EXPECT_FALSE(state.installed);
+  }
+  // A failed install changed neither the 8259 nor the vector.
+  EXPECT_EQ(PortIn(Pic::kMaskPort), Pic::kPowerOnMask);
+  EXPECT_EQ(GetIntVec(0x0B), Sentinel);
+
+  Install();
+  for (uint16_t port : {1, 2, 0}) {
+    uint16_t result = 99;
+    EXPECT_EQ(com_install(port, result), 3) << port;
+    EXPECT_EQ(result, 3);
+  }
+  EXPECT_TRUE(state.installed);
+  EXPECT_EQ(state.base, 0x3F8);
+}
+
+TEST_F(ComTest, InstallTakesTheRegistersAndDeinstallGivesThemBack) {
+  struct Case {
+    uint8_t mcr_found, ier_found, pic_found;
+    uint8_t mcr_installed;
+  };
+  for (const Case& c : {Case{0x00, 0x00, 0xB8, 0x0A}, Case{0x01, 0x0F, 0xB8, 0x0B},
+                        Case{0x1F, 0x05, 0xA8, 0x0B}, Case{0x14, 0x02, 0x00, 0x0A}}) {
+    SCOPED_TRACE(int{c.mcr_found});
+    SetUp();
+    SetReg(Uart::kMcr, c.mcr_found);
+    SetReg(Uart::kIer, c.ier_found);
+    PortOut(Pic::kMaskPort, c.pic_found);
+    SetIntVec(0x0C, Sentinel);
+
+    Install();
+    EXPECT_EQ(Reg(Uart::kIer), 0x01);
+    EXPECT_EQ(Reg(Uart::kMcr), c.mcr_installed);
+    EXPECT_EQ(Reg(Uart::kLcr), 0x03);
+    EXPECT_EQ(PortIn(Pic::kMaskPort), c.pic_found & ~0x10);
+    EXPECT_EQ(GetIntVec(0x0C), com_isr);
+    uart.Pump();
+    EXPECT_EQ(peer->dtr, (c.mcr_found & 1) != 0);
+    EXPECT_TRUE(peer->rts);
+
+    // Another line changes meanwhile; only the port's own bit goes back.
+    PortOut(Pic::kMaskPort, PortIn(Pic::kMaskPort) ^ 0x01);
+    com_deinstall();
+    EXPECT_FALSE(state.installed);
+    EXPECT_EQ(Reg(Uart::kMcr), c.mcr_found);
+    EXPECT_EQ(Reg(Uart::kIer), c.ier_found);
+    EXPECT_EQ(PortIn(Pic::kMaskPort), c.pic_found ^ 0x01);
+    EXPECT_EQ(GetIntVec(0x0C), Sentinel);
+    com_deinstall();  // a second time does nothing
+    EXPECT_EQ(Reg(Uart::kMcr), c.mcr_found);
+    TearDown();
+  }
+}
+
+TEST_F(ComTest, ReceiveRingFillsWrapsAndDiscardsBeyondItsSize) {
+  Install();
+  uart.Inject(Pattern(100, 7));
+  uart.Pump();
+  EXPECT_EQ(Drain(100), Pattern(100, 7));
+  ASSERT_EQ(state.rx_head, 101);
+
+  // Driven to deliver without flow control, the UART gives one byte more than the ring holds.
+  uart.SetFlowControl(false);
+  const std::string bytes = Pattern(kRxBufferSize + 1);
+  uart.Inject(bytes);
+  uart.Pump();
+  EXPECT_EQ(state.rx_count.load(), kRxBufferSize);
+  EXPECT_EQ(state.rx_head, 101);
+  EXPECT_EQ(state.rx_tail, 101);
+  EXPECT_EQ(Reg(Uart::kLsr) & 0x01, 0) << "the last byte was read from the UART and discarded";
+  EXPECT_EQ(Drain(kRxBufferSize), bytes.substr(0, kRxBufferSize));
+  EXPECT_TRUE(com_rx_empty());
+
+  uart.Inject("Z");
+  uart.Pump();
+  EXPECT_EQ(state.rx_buffer[101 - 1], 'Z');
+  EXPECT_EQ(state.rx_head, 102);
+  EXPECT_EQ(com_rx(), 'Z');
+}
+
+TEST_F(ComTest, WithFlowControlAFullRingLosesNothing) {
+  Install();
+  const std::string bytes = Pattern(kRxBufferSize + 3);
+  peer->incoming = bytes;
+  uart.Pump();
+  EXPECT_EQ(state.rx_count.load(), kRxBufferSize);
+  std::string got = Drain(1);
+  uart.Pump();
+  EXPECT_EQ(state.rx_count.load(), kRxBufferSize);
+  got += Drain(kRxBufferSize);
+  uart.Pump();
+  got += Drain(2);
+  EXPECT_EQ(got, bytes);
+  EXPECT_TRUE(com_rx_empty());
+}
+
+TEST_F(ComTest, EmptyRingAndNulBytes) {
+  Install();
+  uart.Inject("ab");
+  uart.Pump();
+  Drain(2);
+  EXPECT_EQ(com_rx(), 0);
+  EXPECT_EQ(state.rx_head, 3);
+  EXPECT_EQ(state.rx_tail, 3);
+  EXPECT_EQ(state.rx_count.load(), 0);
+
+  uart.Inject(std::string(1, '\0'));
+  uart.Pump();
+  EXPECT_FALSE(com_rx_empty());  // a NUL is told from an empty ring only this way
+  EXPECT_EQ(com_rx(), 0);
+  EXPECT_TRUE(com_rx_empty());
+}
+
+TEST_F(ComTest, NotInstalledTheOperationsTouchNothing) {
+  SetReg(Uart::kMcr, 0x00);
+  SetReg(Uart::kLcr, 0x03);
+  com_raise_dtr();
+  com_set_speed(9600);
+  com_tx('x');
+  com_tx_string("ATZ\r");
+  uart.Inject("q");
+  uart.Pump();
+  EXPECT_EQ(Reg(Uart::kMcr), 0x00);
+  EXPECT_EQ(Reg(Uart::kIer), 0x00);
+  SetReg(Uart::kLcr, 0x83);
+  EXPECT_EQ(Reg(Uart::kDll), 48);  // the divisor as the BIOS left it
+  SetReg(Uart::kLcr, 0x03);
+  EXPECT_EQ(peer->sent, "");
+  EXPECT_FALSE(com_carrier());
+  EXPECT_EQ(com_rx(), 0);
+  EXPECT_TRUE(com_rx_empty());
+  EXPECT_TRUE(com_tx_ready());
+  EXPECT_EQ(state.tx_count.load(), 0);
+}
+
+TEST_F(ComTest, TransmitInterruptArmsAndDisarmsItself) {
+  Install();
+  com_tx('A');
+  EXPECT_EQ(Reg(Uart::kIer), 0x03);
+  uart.Pump();
+  EXPECT_EQ(peer->sent, "A");
+  EXPECT_EQ(Reg(Uart::kIer), 0x01) << "the interrupt after the last byte disarms it";
+  com_tx_string("");
+  EXPECT_EQ(Reg(Uart::kIer), 0x01);
+  com_tx_string("ATZ\r");
+  EXPECT_EQ(Reg(Uart::kIer), 0x03);
+  uart.Pump();
+  EXPECT_EQ(peer->sent, "AATZ\r");
+  EXPECT_EQ(Reg(Uart::kIer), 0x01);
+}
+
+TEST_F(ComTest, FullTransmitRingWaitsForTheInterrupt) {
+  Install();
+  const std::string bytes = Pattern(kTxBufferSize + 1);
+  for (int i = 0; i < kTxBufferSize; ++i) com_tx(static_cast<uint8_t>(bytes[i]));
+  EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
+  EXPECT_FALSE(com_tx_ready());
+
+  int halts = 0;
+  SetHaltHook([&] {
+    ++halts;
+    EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
+    EXPECT_EQ(peer->sent, "");
+    uart.Pump();  // the interrupts come
+  });
+  com_tx(static_cast<uint8_t>(bytes[kTxBufferSize]));
+  SetHaltHook(nullptr);
+  EXPECT_EQ(halts, 1);
+  uart.Pump();
+  EXPECT_EQ(peer->sent, bytes);
+  EXPECT_EQ(state.tx_count.load(), 0);
+}
+
+TEST_F(ComTest, SpeedProgramsTheDivisor) {
+  Install();
+  com_set_parity(1, 1);  // the line control must survive the divisor latch
+  struct Case {
+    uint16_t bps, divisor;
+  };
+  for (const Case& c : {Case{0, 57600}, Case{1, 57600}, Case{2, 57600}, Case{300, 384},
+                        Case{1200, 96}, Case{2400, 48}, Case{9600, 12}, Case{14400, 8},
+                        Case{19200, 6}, Case{38400, 3}, Case{57600, 2}, Case{7000, 16},
+                        Case{50000, 2}}) {
+    com_set_speed(c.bps);
+    EXPECT_EQ(Reg(Uart::kLcr), 0x1A) << c.bps;
+    SetReg(Uart::kLcr, 0x9A);
+    EXPECT_EQ(Reg(Uart::kDll) | Reg(Uart::kDlm) << 8, c.divisor) << c.bps;
+    SetReg(Uart::kLcr, 0x1A);
+    uart.Pump();
+    EXPECT_EQ(peer->line.bps, 115200u / c.divisor) << c.bps;
+  }
+}
+
+TEST_F(ComTest, ParityCodesProgramTheLineControl) {
+  Install();
+  struct Case {
+    uint8_t code, stop_bits, before, after;
+  };
+  for (const Case& c : {Case{0, 1, 0x00, 0x03}, Case{1, 1, 0x03, 0x1A}, Case{2, 1, 0x03, 0x0A},
+                        Case{3, 1, 0x03, 0x3A}, Case{4, 1, 0x03, 0x2A}, Case{1, 2, 0xC3, 0x5E},
+                        Case{0, 2, 0x80, 0x07}, Case{2, 0, 0x03, 0x0A}, Case{2, 3, 0x03, 0x0A},
+                        Case{5, 1, 0x1A, 0x1A}}) {
+    SetReg(Uart::kLcr, c.before);
+    com_set_parity(c.code, c.stop_bits);
+    EXPECT_EQ(Reg(Uart::kLcr), c.after) << int{c.code} << "/" << int{c.stop_bits};
+  }
+  com_set_parity(1, 1);
+  uart.Pump();
+  EXPECT_EQ(peer->line.data_bits, 7);
+  EXPECT_EQ(peer->line.parity, 'E');
+  EXPECT_EQ(peer->line.stop_bits, 1);
+}
+
+TEST_F(ComTest, DtrAndCarrier) {
+  Install();
+  com_raise_dtr();
+  EXPECT_EQ(Reg(Uart::kMcr), 0x0B);
+  uart.Pump();
+  EXPECT_TRUE(peer->dtr);
+  com_lower_dtr();
+  EXPECT_EQ(Reg(Uart::kMcr), 0x0A);
+  uart.Pump();
+  EXPECT_FALSE(peer->dtr);
+
+  EXPECT_FALSE(com_carrier());
+  peer->carrier = true;
+  uart.Pump();
+  EXPECT_TRUE(com_carrier());
+  peer->carrier = false;
+  uart.Pump();
+  EXPECT_FALSE(com_carrier());
+}
+
+int later_hook_runs = 0;
+void LaterHook() {
+  ++later_hook_runs;
+}
+
+TEST_F(ComTest, AFatalEndStillHandsThePortBack) {
+  later_hook_runs = 0;
+  SetExitHook(LaterHook);
+  com_module_start();
+  com_module_start();  // chained once only
+  SetReg(Uart::kMcr, 0x01);
+  Install();
+  try {
+    RunError(101);
+  } catch (const RunTimeError& error) {
+    ExitState end;
+    end.code = error.code;
+    end.run_time_error = true;
+    RunExitChain(end);
+  }
+  EXPECT_FALSE(state.installed);
+  EXPECT_EQ(Reg(Uart::kMcr), 0x01);
+  EXPECT_EQ(Reg(Uart::kIer), 0x00);
+  EXPECT_EQ(PortIn(Pic::kMaskPort), Pic::kPowerOnMask);
+  EXPECT_EQ(GetIntVec(0x0C), nullptr);
+  EXPECT_EQ(later_hook_runs, 1) << "the chain goes on after the driver's hook";
+  EXPECT_EQ(GetExitHook(), nullptr);
+}
+
+// With its own service thread, the UART is fed from a pipe faster than the foreground reads;
+// the foreground is held up until the ring is full, and still every byte arrives in order.
+TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
+  ResetPortBus();
+  ResetComDriver();
+  int to_uart[2], from_uart[2];
+  ASSERT_EQ(pipe(to_uart), 0);
+  ASSERT_EQ(pipe(from_uart), 0);
+  AttachUart(1, std::make_unique<PipeLine>(to_uart[0], from_uart[1]), UartMode::kThreaded);
+  uint16_t result = 99;
+  ASSERT_EQ(com_install(1, result), 0);
+
+  const std::string incoming = Pattern(300000, 3);
+  std::thread board([&] {
+    for (size_t at = 0; at < incoming.size();) {
+      const ssize_t n = write(to_uart[1], incoming.data() + at, incoming.size() - at);
+      ASSERT_GT(n, 0);
+      at += static_cast<size_t>(n);
+    }
+  });
+  const ComDriver& state = ComDriverState();
+  while (state.rx_count.load() < kRxBufferSize) {
+    const uint32_t seen = InterruptCount();
+    if (state.rx_count.load() >= kRxBufferSize) break;
+    HaltUntilInterrupt(seen);
+  }
+  std::string got;
+  got.reserve(incoming.size());
+  while (got.size() < incoming.size()) got.push_back(static_cast<char>(com_rx_wait()));
+  board.join();
+  EXPECT_TRUE(got == incoming) << "the bytes differ";
+
+  // The other way, more than the transmit ring holds, so that com_tx waits for the thread.
+  const std::string outgoing = Pattern(5000, 4);
+  std::string sent;
+  std::thread reader([&] {
+    char buf[4096];
+    while (sent.size() < outgoing.size()) {
+      const ssize_t n = read(from_uart[0], buf, sizeof buf);
+      ASSERT_GT(n, 0);
+      sent.append(buf, static_cast<size_t>(n));
+    }
+  });
+  com_tx_string(outgoing);
+  reader.join();
+  EXPECT_TRUE(sent == outgoing) << "the bytes differ";
+
+  com_deinstall();
+  ResetPortBus();
+  ResetComDriver();
+  close(to_uart[1]);
+  close(from_uart[0]);
+}
+
+}  // namespace
+}  // namespace harbelin
