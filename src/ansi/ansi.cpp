@@ -1,8 +1,8 @@
 #include "ansi/ansi.h"
 
 #include "platform/console.h"
-#include "platform/wake.h"
 #include "serial/com.h"
+#include "serial/line_wait.h"
 
 namespace harbelin {
 
@@ -23,12 +23,7 @@ uint8_t WaitLineByte() {
       com_tx(ReadKey());
       continue;
     }
-    if (!com_rx_empty()) continue;  // that 0 was a received NUL
-    // Clear the old wake-up before the last look at the ring, so that bytes which come after it
-    // still end the wait below.
-    ConsumeLineActivity();
-    if (!com_rx_empty()) continue;
-    TheConsole().Wait(-1);
+    WaitForLine(-1);  // returns at once when that 0 was a received NUL
   }
 }
 

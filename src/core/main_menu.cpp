@@ -54,8 +54,8 @@ uint8_t RunMainMenu() {
     default: {
       const PullDown& pull_down = PullDownFor(choice);
       int item = 0;
-      PullDownMenu(pull_down.column, 2, Config().MenuColor, Config().MenuBarColor,
-                   pull_down.menu, item, true);
+      PullDownMenu(pull_down.column, 2, Config().MenuColor, Config().MenuBarColor, pull_down.menu,
+                   item, true);
       if (item > 0) scan_code = pull_down.scan_codes[item - 1];
     }
   }

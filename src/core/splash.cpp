@@ -64,8 +64,8 @@ constexpr std::array<uint8_t, 4000> MakeSplash() {
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) image.Put(col, row, ' ', 0);
   }
-  constexpr uint8_t kUpper[] = {1, 4, 5, 6};     // blue, red, magenta, brown
-  constexpr uint8_t kLower[] = {8, 9, 10, 12};   // dark grey, light blue, light green, light red
+  constexpr uint8_t kUpper[] = {1, 4, 5, 6};    // blue, red, magenta, brown
+  constexpr uint8_t kLower[] = {8, 9, 10, 12};  // dark grey, light blue, light green, light red
   constexpr std::string_view kName = "HARBELIN";
   for (int i = 0; i < 4; ++i) {
     image.DrawLetter(kName[i], 5 + 9 * i, 3, kUpper[i]);

@@ -13,6 +13,7 @@
 #include "platform/dos_system.h"
 #include "platform/exit_hooks.h"
 #include "platform/io_ports.h"
+#include "platform/printer.h"
 #include "serial/com.h"
 #include "ui/help.h"
 #include "ui/line_input.h"
@@ -160,11 +161,14 @@ void StartUp(const std::vector<std::string>& args) {
 
 }  // namespace
 
-const std::vector<std::string>& Epilogue() { return epilogue; }
+const std::vector<std::string>& Epilogue() {
+  return epilogue;
+}
 
 int RunHarbelin(const std::vector<std::string>& args) {
   InitScreen();
   com_module_start();
+  InitPrinter();
   InitDialing();
   AnsiModuleStart();
   ExitState state;

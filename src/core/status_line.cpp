@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::string_view kBar = "\xB3";  // the single vertical line
 
-int ElapsedSeconds() { return static_cast<int>(TickCount() / 18.2); }
+int ElapsedSeconds() {
+  return static_cast<int>(TickCount() / 18.2);
+}
 
 std::string Right(unsigned value, size_t width) {
   std::string digits = std::to_string(value);
@@ -25,8 +27,8 @@ std::string Right(unsigned value, size_t width) {
 
 void DrawFlags(int row, uint8_t color) {
   const ConfigRecord& config = Config();
-  const bool flags[7] = {config.AddLineFeeds,  config.LocalEcho,         Terminal.PrinterOn,
-                         Terminal.AlarmSet,    Terminal.ScriptRunning, Terminal.CaptureOn,
+  const bool flags[7] = {config.AddLineFeeds, config.LocalEcho,       Terminal.PrinterOn,
+                         Terminal.AlarmSet,   Terminal.ScriptRunning, Terminal.CaptureOn,
                          config.KeepLog};
   const uint8_t off = color & 0xF0;
   for (int i = 0; i < 7; ++i) {
@@ -88,8 +90,8 @@ void UpdateStatusLine() {
     WriteAt(57, row, color, std::string(11, ' '));
   }
   if (shown) {
-    WriteAt(67, row, color, " " + std::string(kBar) + " " + TimeString() + " " +
-                                std::string(kBar) + " ");
+    WriteAt(67, row, color,
+            " " + std::string(kBar) + " " + TimeString() + " " + std::string(kBar) + " ");
   }
   if (Terminal.AlarmSet && TimeString() == Terminal.AlarmTime) RingAlarm();
   Terminal.WasOnline = com_carrier();

@@ -5,6 +5,7 @@
 
 #include "ansi/ansi.h"
 #include "config/config_record.h"
+#include "core/failure_box.h"
 #include "core/main_menu.h"
 #include "core/startup.h"
 #include "core/status_line.h"
@@ -14,7 +15,7 @@
 #include "platform/dos_system.h"
 #include "platform/printer.h"
 #include "serial/com.h"
-#include "core/failure_box.h"
+#include "serial/line_wait.h"
 #include "ui/help.h"
 #include "ui/line_input.h"
 #include "ui/menus.h"
@@ -38,7 +39,9 @@ size_t recent_next = 0;
 // that what was received is on disk as soon as the line pauses.
 ByteFile capture;
 
-uint8_t Dialog() { return Config().DialogColor; }
+uint8_t Dialog() {
+  return Config().DialogColor;
+}
 
 // A printer or capture file that fails while the line is up ends the echo with a box saying
 // why; the call goes on.
@@ -56,7 +59,9 @@ void CaptureChecked(DosStatus status) {
   ShowFailure("Capture failed and is now off.", status.message());
 }
 
-void Capture(std::string_view bytes) { CaptureChecked(capture.TryWrite(bytes)); }
+void Capture(std::string_view bytes) {
+  CaptureChecked(capture.TryWrite(bytes));
+}
 
 void RememberReceived(uint8_t b) {
   recent[recent_next] = static_cast<char>(b);
@@ -228,7 +233,7 @@ void Idle() {
   if (Terminal.PrinterOn) (void)PrinterFlush();
   int64_t now = TheConsole().MonotonicMs();
   int to_next_second = static_cast<int>(1000 - now % 1000);
-  if (TheConsole().Wait(to_next_second) == WaitResult::kTimeout) {
+  if (WaitForLine(to_next_second) == WaitResult::kTimeout) {
     // The clock moved: refresh the status line now rather than 40 passes later.
     Terminal.PassCount = 40;
   }

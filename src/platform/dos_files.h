@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,7 +45,7 @@ struct DosStatus {
 
 // Raises the run-time error of a failed status, attributed to the caller's source location.
 inline void RaiseOnError(DosStatus status,
-                         std::source_location where = std::source_location::current()) {
+                         SourcePlace where = SourcePlace::current()) {
   if (!status.ok()) RunError(status.code, where);
 }
 
@@ -60,7 +59,7 @@ bool CanOpenForReading(std::string_view name);
 
 [[nodiscard]] DosStatus TryDeleteFile(std::string_view name);
 inline void DeleteFile(std::string_view name,
-                       std::source_location where = std::source_location::current()) {
+                       SourcePlace where = SourcePlace::current()) {
   RaiseOnError(TryDeleteFile(name), where);
 }
 
@@ -95,30 +94,30 @@ class RecordFile {
   bool IsOpen() const { return fd_ >= 0; }
 
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
-              std::source_location where = std::source_location::current()) {
+              SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryCreate(name, privacy), where);
   }
   void Open(std::string_view name, Access access = Access::kReadWrite,
-            std::source_location where = std::source_location::current()) {
+            SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryOpen(name, access), where);
   }
   void Read(std::span<uint8_t> record,
-            std::source_location where = std::source_location::current()) {
+            SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryRead(record), where);
   }
   void Write(std::span<const uint8_t> record,
-             std::source_location where = std::source_location::current()) {
+             SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWrite(record), where);
   }
-  void Seek(uint32_t record_number, std::source_location where = std::source_location::current()) {
+  void Seek(uint32_t record_number, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TrySeek(record_number), where);
   }
-  uint32_t FileSize(std::source_location where = std::source_location::current()) {
+  uint32_t FileSize(SourcePlace where = SourcePlace::current()) {
     uint32_t records = 0;
     RaiseOnError(TryFileSize(records), where);
     return records;
   }
-  void Close(std::source_location where = std::source_location::current()) {
+  void Close(SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryClose(), where);
   }
 
@@ -169,41 +168,41 @@ class ByteFile {
   bool IsOpen() const { return fd_ >= 0; }
 
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
-              std::source_location where = std::source_location::current()) {
+              SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryCreate(name, privacy), where);
   }
   void Open(std::string_view name, Access access = Access::kReadWrite,
-            std::source_location where = std::source_location::current()) {
+            SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryOpen(name, access), where);
   }
-  void Append(std::string_view name, std::source_location where = std::source_location::current()) {
+  void Append(std::string_view name, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryAppend(name), where);
   }
   size_t Read(std::span<uint8_t> buffer,
-              std::source_location where = std::source_location::current()) {
+              SourcePlace where = SourcePlace::current()) {
     size_t count = 0;
     RaiseOnError(TryRead(buffer, count), where);
     return count;
   }
   void Write(std::span<const uint8_t> bytes,
-             std::source_location where = std::source_location::current()) {
+             SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWrite(bytes), where);
   }
-  void Write(std::string_view bytes, std::source_location where = std::source_location::current()) {
+  void Write(std::string_view bytes, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWrite(bytes), where);
   }
-  void Seek(uint64_t byte_offset, std::source_location where = std::source_location::current()) {
+  void Seek(uint64_t byte_offset, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TrySeek(byte_offset), where);
   }
-  uint64_t FileSize(std::source_location where = std::source_location::current()) {
+  uint64_t FileSize(SourcePlace where = SourcePlace::current()) {
     uint64_t bytes = 0;
     RaiseOnError(TryFileSize(bytes), where);
     return bytes;
   }
-  void Flush(std::source_location where = std::source_location::current()) {
+  void Flush(SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryFlush(), where);
   }
-  void Close(std::source_location where = std::source_location::current()) {
+  void Close(SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryClose(), where);
   }
 
@@ -239,30 +238,30 @@ class TextFile {
   bool IsOpen() const { return fd_ >= 0; }
 
   void OpenRead(std::string_view name,
-                std::source_location where = std::source_location::current()) {
+                SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryOpenRead(name), where);
   }
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
-              std::source_location where = std::source_location::current()) {
+              SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryCreate(name, privacy), where);
   }
-  void Append(std::string_view name, std::source_location where = std::source_location::current()) {
+  void Append(std::string_view name, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryAppend(name), where);
   }
   std::string ReadLine(size_t max_length = 255,
-                       std::source_location where = std::source_location::current()) {
+                       SourcePlace where = SourcePlace::current()) {
     std::string line;
     RaiseOnError(TryReadLine(line, max_length), where);
     return line;
   }
-  void Write(std::string_view text, std::source_location where = std::source_location::current()) {
+  void Write(std::string_view text, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWrite(text), where);
   }
   void WriteLine(std::string_view text = {},
-                 std::source_location where = std::source_location::current()) {
+                 SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWriteLine(text), where);
   }
-  void Close(std::source_location where = std::source_location::current()) {
+  void Close(SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryClose(), where);
   }
 

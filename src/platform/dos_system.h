@@ -2,7 +2,6 @@
 // running programs (the command interpreter, or a program file directly).
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +17,7 @@ std::string GetCurrentDirectory();
 // letter case. On failure (3 path not found, 5 access denied) the directory stays as it was.
 [[nodiscard]] DosStatus TryChangeDirectory(std::string_view path);
 inline void ChangeDirectory(std::string_view path,
-                            std::source_location where = std::source_location::current()) {
+                            SourcePlace where = SourcePlace::current()) {
   RaiseOnError(TryChangeDirectory(path), where);
 }
 

@@ -34,8 +34,8 @@ RunTimeError::RunTimeError(int error_code, uint16_t where_segment, uint16_t wher
       segment(where_segment),
       offset(where_offset) {}
 
-void RunError(int code, std::source_location where) {
-  throw RunTimeError(code, SegmentOf(where.file_name()), static_cast<uint16_t>(where.line()));
+void RunError(int code, SourcePlace where) {
+  throw RunTimeError(code, SegmentOf(where.file), static_cast<uint16_t>(where.line));
 }
 
 void Halt(int code) {

@@ -3,10 +3,20 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <stdexcept>
 
 namespace harbelin {
+
+// Where a failure is raised: the caller's file and line, taken as a default argument as
+// std::source_location would be (which not every compiler of ours provides yet).
+struct SourcePlace {
+  const char* file;
+  unsigned line;
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(),
+                                       unsigned line = __builtin_LINE()) {
+    return SourcePlace{file, line};
+  }
+};
 
 // A failure the program cannot go on from: a DOS-style number (2 file not found, 3 path not
 // found, 5 access denied, 100 read past end, 101 write failed, ...) and a stable description of
@@ -19,7 +29,7 @@ struct RunTimeError : std::runtime_error {
 
 // Throws RunTimeError; the place is derived from the caller's source location, so the same
 // failure always reports the same address.
-[[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(int code, SourcePlace where = SourcePlace::current());
 
 // Ends the program with an exit code; main() catches it and runs the exit chain.
 struct ProgramHalt {

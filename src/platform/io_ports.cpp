@@ -21,15 +21,12 @@
 #include "platform/wake.h"
 
 namespace harbelin {
+std::atomic<long> g_lockwaits{0}, g_halts{0}, g_signals{0}, g_takes{0};
 namespace {
 
 // Where the four COM cards sit and which 8259 line each drives.
 constexpr std::array<uint16_t, 4> kComBase = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr std::array<int, 4> kComIrq = {4, 3, 4, 3};
-
-// A UART held back by a full receive ring goes on once the foreground has made this much room
-// (or room for all that waits), so that a slow reader does not wake it for every byte it takes.
-constexpr size_t kResumeRoom = 2048;
 
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
@@ -49,14 +46,28 @@ void FutexWake(void* word, int count) {
 
 // The processor's interrupt flag as a lock: 0 free, 1 held, 2 held with sleepers. Taking and
 // giving it back costs one atomic operation each when nobody waits, since com_rx does both for
-// every byte; a waiter sleeps in the kernel.
+// every byte. Before sleeping, a thread that finds it taken waits a little for it without
+// sleeping: the foreground holds it for a few instructions at a time, and a running interrupt
+// handler for at most a ring's worth of bytes, both far less than a sleep and a wake-up cost.
 class InterruptFlag {
  public:
   void Lock() {
     int seen = 0;
     if (state_.compare_exchange_strong(seen, 1, std::memory_order_acquire)) return;
-    if (seen != 2) seen = state_.exchange(2, std::memory_order_acquire);
+    for (int spins = 0; spins < (handler_running_.load(std::memory_order_relaxed)
+                                     ? kHandlerSpins
+                                     : kShortSpins);
+         ++spins) {
+      __builtin_ia32_pause();
+      seen = 0;
+      if (state_.load(std::memory_order_relaxed) == 0 &&
+          state_.compare_exchange_strong(seen, 1, std::memory_order_acquire)) {
+        return;
+      }
+    }
+    seen = state_.exchange(2, std::memory_order_acquire);
     while (seen != 0) {
+      g_lockwaits++;
       FutexWait(&state_, 2);
       seen = state_.exchange(2, std::memory_order_acquire);
     }
@@ -64,10 +75,22 @@ class InterruptFlag {
   void Unlock() {
     if (state_.exchange(0, std::memory_order_release) == 2) FutexWake(&state_, 1);
   }
+  // Held by the caller: marks an interrupt handler running under the flag.
+  void SetHandlerRunning(bool running) {
+    handler_running_.store(running, std::memory_order_relaxed);
+  }
 
  private:
+  static constexpr int kShortSpins = 200;
+  // A bound for a handler that runs far longer than one ring's worth of bytes.
+  static constexpr int kHandlerSpins = 1 << 16;
   std::atomic<int> state_{0};
+  std::atomic<bool> handler_running_{false};
 };
+
+// Kept outside the machine so that taking and giving back the flag needs nothing else.
+InterruptFlag interrupt_flag;
+bool attention = false;  // under the flag: some unit has kick or held set
 
 // A COM port's UART with the device behind it. Everything but the device and the thread is
 // guarded by the interrupt flag.
@@ -75,6 +98,7 @@ struct Unit {
   Unit(int port_number, std::unique_ptr<LineDevice> line, bool with_thread)
       : port(port_number),
         irq(kComIrq[port_number - 1]),
+        base(kComBase[port_number - 1]),
         chip(line->Carrier()),
         device(std::move(line)),
         threaded(with_thread) {}
@@ -83,6 +107,7 @@ struct Unit {
   }
 
   const int port, irq;
+  const uint16_t base;
   Uart chip;
   std::unique_ptr<LineDevice> device;
   const bool threaded;
@@ -92,7 +117,6 @@ struct Unit {
   bool kick = false;       // the foreground raised an interrupt that the thread must take
   bool signalled = false;  // the eventfd has been written since the thread last looked
   bool held = false;       // received bytes wait for the driver's receive room
-  size_t resume_room = 0;
 };
 
 enum class SlotState { kUntouched, kUart, kAbsent };
@@ -107,31 +131,44 @@ struct Machine {
   ~Machine() { Reset(); }
   void Reset();
 
-  InterruptFlag flag;
   Pic pic;
   std::array<std::atomic<InterruptHandler>, 256> vectors{};
   std::array<Slot, 4> slots;
   ReceiveRoomFn room = nullptr;
-  bool attention = false;  // some unit has kick or held set
   std::atomic<uint32_t> interrupts{0};
   std::atomic<int> halted{0};
   std::function<void()> halt_hook;
 };
 
-Machine& M() {
+// The machine comes to exist on first use, before any service thread, and goes at exit after
+// everything made later. The pointer spares the port accesses of a handler the guard of a
+// function-local static.
+std::atomic<Machine*> the_machine{nullptr};
+
+[[gnu::noinline]] Machine& CreateMachine() {
   static Machine machine;
+  the_machine.store(&machine, std::memory_order_release);
   return machine;
 }
 
-thread_local bool t_holds = false;        // this thread has interrupts off
-thread_local bool t_in_handler = false;   // this thread runs an interrupt handler
-thread_local Unit* t_serving = nullptr;   // the unit whose service this thread does
+inline Machine& M() {
+  Machine* machine = the_machine.load(std::memory_order_acquire);
+  return machine != nullptr ? *machine : CreateMachine();
+}
+
+struct ThreadState {
+  bool holds = false;       // this thread has interrupts off
+  bool in_handler = false;  // this thread runs an interrupt handler (so holds is true)
+  Unit* serving = nullptr;  // the unit whose service this thread does
+};
+thread_local ThreadState t_self;
 
 void ServiceLoop(Unit& unit);
 
 void Signal(Unit& unit) {
   if (!unit.threaded || unit.signalled) return;
   unit.signalled = true;
+  g_signals++;
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = write(unit.wake, &one, sizeof one);
 }
@@ -152,7 +189,7 @@ void NoteDueInterrupts(const Unit* except) {
     if (unit == nullptr || unit == except || !unit->threaded || unit->kick) continue;
     if (Deliverable(*unit)) {
       unit->kick = true;
-      m.attention = true;
+      attention = true;
     }
   }
 }
@@ -161,18 +198,17 @@ void NoteDueInterrupts(const Unit* except) {
 // or that were held back and now have room. The caller's own unit is left to its own loop.
 void ServeAttention() {
   Machine& m = M();
-  if (!m.attention) return;
   bool remaining = false;
   for (Slot& slot : m.slots) {
     Unit* unit = slot.unit.get();
     if (unit == nullptr) continue;
-    if (unit == t_serving) {
+    if (unit == t_self.serving) {
       remaining = remaining || unit->kick || unit->held;
       continue;
     }
     bool wake = std::exchange(unit->kick, false);
     if (unit->held) {
-      if (m.room == nullptr || m.room() >= unit->resume_room) {
+      if (unit->chip.ResumeDue() || !unit->chip.ReceiveHeld()) {
         unit->held = false;
         wake = true;
       } else {
@@ -181,7 +217,7 @@ void ServeAttention() {
     }
     if (wake) Signal(*unit);
   }
-  m.attention = remaining;
+  attention = remaining;
 }
 
 Unit* CreateUnit(int port, std::unique_ptr<LineDevice> device, bool threaded) {
@@ -200,24 +236,28 @@ Unit* CreateUnit(int port, std::unique_ptr<LineDevice> device, bool threaded) {
   return unit;
 }
 
-// Interrupts off: the UART at port, creating it on the first touch; null when port is no COM
-// port's address or the port has no UART.
-Unit* UnitAt(uint16_t port, unsigned* reg) {
-  Machine& m = M();
+// Interrupts off: what stands behind COM port slot i + 1, opened on the first touch.
+[[gnu::noinline]] void OpenSlot(size_t i) {
+  Slot& slot = M().slots[i];
+  std::string why;
+  std::unique_ptr<LineDevice> device = OpenLineDevice(static_cast<int>(i) + 1, &why);
+  if (device) {
+    CreateUnit(static_cast<int>(i) + 1, std::move(device), true);
+  } else {
+    slot.state = SlotState::kAbsent;
+    slot.why = why;
+  }
+}
+
+// Interrupts off: the UART at port (its register in *reg); null when port is no COM port's
+// address or the port has no UART.
+inline Unit* UnitAt(Machine& m, uint16_t port, unsigned* reg) {
   for (size_t i = 0; i < kComBase.size(); ++i) {
-    if (static_cast<uint16_t>(port - kComBase[i]) >= 8) continue;
+    const unsigned offset = static_cast<uint16_t>(port - kComBase[i]);
+    if (offset >= 8) continue;
     Slot& slot = m.slots[i];
-    if (slot.state == SlotState::kUntouched) {
-      std::string why;
-      std::unique_ptr<LineDevice> device = OpenLineDevice(static_cast<int>(i) + 1, &why);
-      if (device) {
-        CreateUnit(static_cast<int>(i) + 1, std::move(device), true);
-      } else {
-        slot.state = SlotState::kAbsent;
-        slot.why = why;
-      }
-    }
-    *reg = port - kComBase[i];
+    if (slot.state == SlotState::kUntouched) [[unlikely]] OpenSlot(i);
+    *reg = offset;
     return slot.unit.get();
   }
   return nullptr;
@@ -234,19 +274,21 @@ uint8_t Requests() {
 }
 
 uint8_t BusRead(uint16_t port) {
-  if (port == Pic::kCommandPort || port == Pic::kMaskPort) return M().pic.Read(port, Requests());
+  Machine& m = M();
+  if (port == Pic::kCommandPort || port == Pic::kMaskPort) return m.pic.Read(port, Requests());
   unsigned reg = 0;
-  if (Unit* unit = UnitAt(port, &reg)) return unit->chip.Read(reg);
+  if (Unit* unit = UnitAt(m, port, &reg)) return unit->chip.Read(reg);
   return 0xFF;
 }
 
 void BusWrite(uint16_t port, uint8_t value) {
+  Machine& m = M();
   if (port == Pic::kCommandPort || port == Pic::kMaskPort) {
-    M().pic.Write(port, value);
+    m.pic.Write(port, value);
     return;
   }
   unsigned reg = 0;
-  if (Unit* unit = UnitAt(port, &reg)) unit->chip.Write(reg, value);
+  if (Unit* unit = UnitAt(m, port, &reg)) unit->chip.Write(reg, value);
 }
 
 // Interrupts off: takes unit's interrupt when it is due, once; the handler runs with interrupts
@@ -256,9 +298,12 @@ void TakeInterrupt(Unit& unit) {
   unit.kick = false;
   if (!Deliverable(unit)) return;
   m.pic.Acknowledge(unit.irq);
-  t_in_handler = true;
+  g_takes++;
+  t_self.in_handler = true;
+  interrupt_flag.SetHandlerRunning(true);
   m.vectors[Pic::kVectorBase + unit.irq].load(std::memory_order_relaxed)();
-  t_in_handler = false;
+  interrupt_flag.SetHandlerRunning(false);
+  t_self.in_handler = false;
   m.interrupts.fetch_add(1);
   if (m.halted.load() > 0) FutexWake(&m.interrupts, INT_MAX);
   NoteDueInterrupts(&unit);  // its end-of-interrupt may let another line through
@@ -317,8 +362,7 @@ void Pass(Unit& unit) {
     const bool new_outgoing = outgoing.empty() && !unit.chip.PendingTransmit().empty();
     if (unit.threaded && unit.chip.ReceiveHeld()) {
       unit.held = true;
-      unit.resume_room = std::min(unit.chip.StagedBytes(), kResumeRoom);
-      M().attention = true;
+      attention = true;
     }
     EnableInterrupts();
 
@@ -336,7 +380,7 @@ void DrainEventFd(int fd) {
 // the receive stage is full the device's descriptors are polled without POLLIN (and left out when
 // nothing else is wanted of them), so bytes wait in the kernel instead of waking the thread.
 void ServiceLoop(Unit& unit) {
-  t_serving = &unit;
+  t_self.serving = &unit;
   std::vector<pollfd> fds;
   std::vector<int> original;
   for (;;) {
@@ -400,9 +444,17 @@ void Machine::Reset() {
 }  // namespace
 
 uint8_t PortIn(uint16_t port) {
-  if (t_holds) {
+  ThreadState& self = t_self;
+  if (self.in_handler) {
+    // A handler mostly reads the registers of the UART that raised it.
+    const Unit* unit = self.serving;
+    const unsigned reg = static_cast<uint16_t>(port - unit->base);
+    if (reg < 8) return self.serving->chip.Read(reg);
+    return BusRead(port);
+  }
+  if (self.holds) {
     const uint8_t value = BusRead(port);
-    if (!t_in_handler) NoteDueInterrupts(nullptr);
+    NoteDueInterrupts(nullptr);
     return value;
   }
   DisableInterrupts();
@@ -413,15 +465,19 @@ uint8_t PortIn(uint16_t port) {
 }
 
 void PortOut(uint16_t port, uint8_t value) {
-  const bool was_off = t_holds;
+  if (t_self.in_handler) {
+    BusWrite(port, value);
+    return;
+  }
+  const bool was_off = t_self.holds;
   DisableInterrupts();
   BusWrite(port, value);
-  if (!t_in_handler) NoteDueInterrupts(nullptr);
+  NoteDueInterrupts(nullptr);
   if (!was_off) EnableInterrupts();
 }
 
 void PortOutWord(uint16_t port, uint16_t value) {
-  const bool was_off = t_holds;
+  const bool was_off = t_self.holds;
   DisableInterrupts();
   PortOut(port, static_cast<uint8_t>(value));
   PortOut(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
@@ -429,16 +485,16 @@ void PortOutWord(uint16_t port, uint16_t value) {
 }
 
 void DisableInterrupts() {
-  if (t_holds) return;
-  M().flag.Lock();
-  t_holds = true;
+  if (t_self.holds) return;
+  interrupt_flag.Lock();
+  t_self.holds = true;
 }
 
 void EnableInterrupts() {
-  if (!t_holds || t_in_handler) return;  // a handler never turns them on under itself
-  ServeAttention();
-  t_holds = false;
-  M().flag.Unlock();
+  if (!t_self.holds || t_self.in_handler) return;  // a handler never turns them on under itself
+  if (attention) ServeAttention();
+  t_self.holds = false;
+  interrupt_flag.Unlock();
 }
 
 InterruptHandler GetIntVec(uint8_t vector) {
@@ -455,12 +511,13 @@ uint32_t InterruptCount() {
 
 void HaltUntilInterrupt(uint32_t seen) {
   Machine& m = M();
-  if (t_holds) Fatal("halt with interrupts off: no interrupt could ever come");
+  if (t_self.holds) Fatal("halt with interrupts off: no interrupt could ever come");
   if (m.halt_hook) {
     m.halt_hook();
     return;
   }
   m.halted.fetch_add(1);
+  g_halts++;
   while (m.interrupts.load() == seen) FutexWait(&m.interrupts, seen);
   m.halted.fetch_sub(1);
 }
@@ -517,9 +574,9 @@ void AttachedUart::Pump() {
   unit.device->AddPollFds(fds, want_write);
   if (!fds.empty()) poll(fds.data(), fds.size(), 0);
   unit.device->Service(fds.data(), fds.size());
-  Unit* const outer = std::exchange(t_serving, &unit);
+  Unit* const outer = std::exchange(t_self.serving, &unit);
   Pass(unit);
-  t_serving = outer;
+  t_self.serving = outer;
 }
 
 void AttachedUart::SetFlowControl(bool on) {

@@ -14,12 +14,6 @@ LineStream::LineStream(UniqueFd fd) : fd_(std::move(fd)) {
   socket_ = fstat(fd_.get(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-void LineStream::Close() {
-  fd_.Reset();
-  received_.Clear();
-  lost_ = false;
-}
-
 pollfd LineStream::PollFd(bool want_write) const {
   if (!open()) return {-1, 0, 0};
   short events = 0;

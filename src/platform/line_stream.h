@@ -30,8 +30,6 @@ class LineStream {
   int fd() const { return fd_.get(); }
   // True while the descriptor is there and has not hung up.
   bool open() const { return fd_ && !lost_; }
-  // Drops the descriptor (closing it) and whatever was received and not taken.
-  void Close();
 
   // The descriptor and events to poll; fd -1 when there is nothing to wait for.
   pollfd PollFd(bool want_write) const;

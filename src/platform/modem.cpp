@@ -136,7 +136,7 @@ void Modem::SetLine(const LineSettings& settings) {
 }
 
 void Modem::SetModemLines(bool dtr, bool) {
-  commands_.SetDtr(dtr, NowMs());
+  commands_.SetDtr(dtr);
   TakeOutput();
 }
 

@@ -374,8 +374,7 @@ void ModemCommands::CallEnded() {
   Result(ModemResult::kNoCarrier);
 }
 
-void ModemCommands::SetDtr(bool on, int64_t now_ms) {
-  (void)now_ms;
+void ModemCommands::SetDtr(bool on) {
   const bool dropped = dtr_ && !on;
   dtr_ = on;
   if (!dropped) return;

@@ -71,7 +71,7 @@ class ModemCommands {
   // The board ended the call (or the connection broke).
   void CallEnded();
 
-  void SetDtr(bool on, int64_t now_ms);
+  void SetDtr(bool on);
   // The speed at which the program talks to the modem; CONNECT names it.
   void SetDteSpeed(uint32_t bps) { dte_bps_ = bps; }
 

@@ -35,6 +35,8 @@ constexpr Speed kSpeeds[] = {
 // control cannot hold the program's end for ever.
 constexpr auto kDrainLimit = std::chrono::seconds(2);
 
+constexpr int kCarrierPollMs = 500;
+
 std::string GroupOf(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
@@ -143,6 +145,8 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::s
     return nullptr;
   }
   device->SetLine(LineSettings{});
+  int lines = 0;
+  device->reports_carrier_ = ioctl(device->stream_.fd(), TIOCMGET, &lines) == 0;
   return device;
 }
 
@@ -171,6 +175,10 @@ void SerialDevice::Drain() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   tcdrain(fd);  // the last character or two in the transmitter
+}
+
+int SerialDevice::TimeoutMs() {
+  return reports_carrier_ && stream_.open() ? kCarrierPollMs : -1;
 }
 
 void SerialDevice::AddPollFds(std::vector<pollfd>& fds, bool want_write) {

@@ -30,7 +30,9 @@ class SerialDevice : public LineDevice {
   ~SerialDevice() override;
 
   void AddPollFds(std::vector<pollfd>& fds, bool want_write) override;
-  int TimeoutMs() override { return -1; }
+  // While the port reports DCD, twice a second, so that a carrier lost without a byte to wake
+  // the service thread is still seen; otherwise no timer.
+  int TimeoutMs() override;
   void Service(const pollfd* fds, size_t count) override;
   size_t Receive(uint8_t* buf, size_t n) override { return stream_.Receive(buf, n); }
   size_t Send(const uint8_t* buf, size_t n) override { return stream_.Send(buf, n); }
@@ -60,6 +62,7 @@ class SerialDevice : public LineDevice {
   // Destroyed in reverse order: the port is drained (destructor), then restored, then closed.
   LineStream stream_;
   Restore restore_;
+  bool reports_carrier_ = false;  // TIOCMGET works (not on a pty)
 };
 
 }  // namespace harbelin

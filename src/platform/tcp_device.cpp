@@ -12,12 +12,13 @@ namespace harbelin {
 std::unique_ptr<TcpDevice> TcpDevice::Open(std::string_view address, std::string* why,
                                            int timeout_ms) {
   // A raw target is host and port with the port required, which is what this line needs.
-  const std::optional<DialTarget> target = ParseDialTarget("raw:" + std::string(address));
+  const std::string name(address);
+  const std::optional<DialTarget> target = ParseDialTarget("raw:" + name);
   if (!target) {
-    *why = "\"" + std::string(address) + "\" is not HOST:PORT";
+    // Appended piece by piece: GCC 12 warns wrongly about a literal + string here.
+    *why = std::string("\"").append(name).append("\" is not HOST:PORT");
     return nullptr;
   }
-  const std::string name = std::string(address);
   TcpConnector connector(target->host, target->port);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   // This runs once at start-up, before the service thread, so it may wait here.

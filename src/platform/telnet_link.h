@@ -39,11 +39,6 @@ class TelnetLink {
   // Takes the screen's new number of rows and tells a board that agreed to NAWS.
   void SetRows(int rows);
 
-  int rows() const { return rows_; }
-  // Whether each direction has agreed to binary mode.
-  bool binary_to_board() const { return binary_to_board_; }
-  bool binary_from_board() const { return binary_from_board_; }
-
  private:
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Event(telnet_event_t& event);

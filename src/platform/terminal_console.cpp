@@ -302,6 +302,7 @@ uint8_t TerminalConsole::ReadKey() {
     if (KeysDeliverable()) {
       uint8_t key = decoder_.keys().front();
       decoder_.keys().pop_front();
+      Render(false);  // keys typed ahead must not hold the screen back
       return key;
     }
     Render(true);
@@ -314,7 +315,10 @@ WaitResult TerminalConsole::Wait(int timeout_ms) {
   CheckTermination();
   const int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
   for (;;) {
-    if (KeysDeliverable() || terminal_gone_) return WaitResult::kKey;
+    if (KeysDeliverable() || terminal_gone_) {
+      Render(false);
+      return WaitResult::kKey;
+    }
     int wait_ms =
         deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - MonotonicMs()));
     if (Dirty()) {
@@ -362,6 +366,9 @@ void TerminalConsole::Delay(unsigned ms) {
   }
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+  // Time has passed: the next KeyPressed looks at the keyboard, as a loop of delays and key
+  // tests expects.
+  key_checks_ = kChecksPerPoll;
   CheckTermination();
 }
 
@@ -407,7 +414,7 @@ bool TerminalConsole::PollOnce(int timeout_ms, bool watch_line) {
   nfds_t count = 0;
   fds[count++] = pollfd{wake_pipe[0], POLLIN, 0};
   int tty = -1, line = -1;
-  if (!terminal_gone_ && !suspended_) {
+  if (!terminal_gone_ && !suspended_ && !closed_) {
     tty = static_cast<int>(count);
     fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
   }
@@ -432,6 +439,8 @@ void TerminalConsole::ReadKeys() {
   for (;;) {
     int code = wgetch(stdscr);
     if (code == ERR) break;
+    // Beyond the limit new keys are dropped, never half of one already kept.
+    if (decoder_.keys().size() >= kMaxPendingKeys) continue;
     if (code >= 0 && code < 256) {
       decoder_.Feed(static_cast<uint8_t>(code));
     } else if (code == ctrl_home_code_) {
@@ -501,8 +510,6 @@ void TerminalConsole::ReadKeys() {
     }
   }
   decoder_.Idle();
-  auto& keys = decoder_.keys();
-  if (keys.size() > kMaxPendingKeys) keys.erase(keys.begin() + kMaxPendingKeys, keys.end());
 }
 
 void TerminalConsole::TakeSignals() {

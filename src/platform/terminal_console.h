@@ -13,7 +13,12 @@
 // SIGTERM, SIGHUP and SIGINT (and a terminal that hangs up) make the next KeyPressed, ReadKey,
 // Wait or Delay throw ProgramHalt with 128 + the signal number, once, so that the exit chain
 // runs and the line is handed back; a second such signal restores the terminal and ends the
-// process at once. Whatever way the process ends, the terminal gets its modes back.
+// process at once. Whatever way the process ends, the terminal gets its modes back. Once the
+// terminal has hung up, or after Close, every key read gives Esc, so that whatever still waits
+// for a key ends.
+//
+// Between Suspend and Resume the terminal belongs to another program: keys are not read and
+// nothing is drawn; a ReadKey then resumes first.
 #pragma once
 
 #include <cstdint>

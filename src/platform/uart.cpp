@@ -7,14 +7,10 @@
 namespace harbelin {
 namespace {
 
-constexpr uint8_t kDlab = 0x80;
-constexpr uint8_t kIerReceived = 0x01, kIerTransmit = 0x02, kIerLineStatus = 0x04,
-                  kIerModemStatus = 0x08;
+constexpr uint8_t kIerTransmit = 0x02;
 constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08;
 constexpr uint8_t kLsrDataReady = 0x01, kLsrThrEmpty = 0x20, kLsrTransmitterEmpty = 0x40;
 constexpr uint8_t kMsrDeltas = 0x0F, kMsrDeltaCarrier = 0x08, kMsrCarrier = 0x80;
-constexpr uint8_t kIirNone = 0x01, kIirModemStatus = 0x00, kIirThrEmpty = 0x02,
-                  kIirReceived = 0x04, kIirLineStatus = 0x06;
 
 bool SameSettings(const LineSettings& a, const LineSettings& b) {
   return a.bps == b.bps && a.data_bits == b.data_bits && a.parity == b.parity &&
@@ -27,24 +23,12 @@ Uart::Uart(bool carrier) {
   if (carrier) msr_ |= kMsrCarrier;
 }
 
-uint8_t Uart::Read(unsigned reg) {
-  switch (reg & 7) {
-    case kRbr:
-      if (lcr_ & kDlab) return static_cast<uint8_t>(divisor_);
-      if (ReceivedAvailable()) {
-        const uint8_t word_mask = static_cast<uint8_t>((1u << (5 + (lcr_ & 0x03))) - 1);
-        rbr_ = rx_stage_[rx_out_ & (kReceiveStage - 1)] & word_mask;
-        ++rx_out_;
-        delivered_ = true;
-      }
-      return rbr_;  // without new data the chip gives the last byte again
+uint8_t Uart::ReadOther(unsigned reg) {
+  switch (reg) {
+    case kDll:
+      return static_cast<uint8_t>(divisor_);
     case kIer:
       return (lcr_ & kDlab) ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
-    case kIir: {
-      const uint8_t id = Identify();
-      if (id == kIirThrEmpty) thre_pending_ = false;
-      return id;
-    }
     case kLcr:
       return lcr_;
     case kMcr:
@@ -112,23 +96,6 @@ void Uart::Write(unsigned reg, uint8_t value) {
       scr_ = value;
       return;
   }
-}
-
-bool Uart::ReceivedAvailable() const {
-  if (rx_in_ == rx_out_) return false;
-  return !flow_control_ || room_ == nullptr || room_() > 0;
-}
-
-bool Uart::ReceiveHeld() const {
-  return rx_in_ != rx_out_ && flow_control_ && room_ != nullptr && room_() == 0;
-}
-
-uint8_t Uart::Identify() const {
-  if ((ier_ & kIerLineStatus) && line_errors_) return kIirLineStatus;
-  if ((ier_ & kIerReceived) && ReceivedAvailable()) return kIirReceived;
-  if ((ier_ & kIerTransmit) && thre_pending_) return kIirThrEmpty;
-  if ((ier_ & kIerModemStatus) && (msr_ & kMsrDeltas)) return kIirModemStatus;
-  return kIirNone;
 }
 
 bool Uart::InterruptLine() const {

@@ -44,6 +44,8 @@ class Uart {
   // reports; reading LSR clears the error bits; reading MSR clears the delta bits. Writing THR
   // queues a byte for the line; writing IER bit 1 while THR is empty raises the THR-empty
   // interrupt at once. There is no FIFO (writes to FCR are ignored) and loop-back is not modelled.
+  // The reads of RBR and IIR are defined below in this header, since the interrupt handler makes
+  // two of them for every byte received.
   uint8_t Read(unsigned reg);
   void Write(unsigned reg, uint8_t value);
 
@@ -58,8 +60,12 @@ class Uart {
   void CommitReceived(size_t n);
   size_t Inject(const uint8_t* bytes, size_t n);
   size_t StagedBytes() const { return static_cast<size_t>(rx_in_ - rx_out_); }
-  // True while received bytes wait only because the driver's receive room is 0.
-  bool ReceiveHeld() const;
+  // True while received bytes wait because the driver's receive room ran out. They go on once
+  // the room is back to kResumeRoom (or to all that waits), so that a reader slower than the line
+  // is not interrupted for every byte it frees; ResumeDue says when.
+  static constexpr size_t kResumeRoom = 2048;
+  bool ReceiveHeld() const { return held_ && flow_control_ && room_ != nullptr; }
+  bool ResumeDue() const { return ReceiveHeld() && room_() >= resume_room_; }
   // Whether RBR gave received bytes since the last call.
   bool TakeDelivered();
   // Flow control on (the default) respects the receive room; off, the chip reports data whether
@@ -84,6 +90,11 @@ class Uart {
   bool TakeModemLines(bool* dtr, bool* rts);
 
  private:
+  static constexpr uint8_t kDlab = 0x80;
+  static constexpr uint8_t kIirNone = 0x01, kIirThrEmpty = 0x02;
+
+  uint8_t ReadReceived();
+  uint8_t ReadOther(unsigned reg);
   uint8_t Identify() const;
   bool ReceivedAvailable() const;
   bool TransmitRoom() const { return tx_in_ - tx_out_ < kTransmitStage; }
@@ -97,6 +108,9 @@ class Uart {
   bool delivered_ = false;
   bool flow_control_ = true;
   ReceiveRoomFn room_ = nullptr;
+  // The flow-control state changes wherever the chip looks at the room, also in const reads.
+  mutable bool held_ = false;
+  mutable size_t resume_room_ = 0;
 
   bool line_written_ = false, modem_written_ = false;
   bool line_reported_ = false, modem_reported_ = false;
@@ -109,5 +123,48 @@ class Uart {
   std::array<uint8_t, kTransmitStage> tx_stage_{};
   uint64_t tx_in_ = 0, tx_out_ = 0;
 };
+
+inline uint8_t Uart::Read(unsigned reg) {
+  reg &= 7;
+  if (reg == kRbr && !(lcr_ & kDlab)) return ReadReceived();
+  if (reg == kIir) {
+    const uint8_t id = Identify();
+    if (id == kIirThrEmpty) thre_pending_ = false;
+    return id;
+  }
+  return ReadOther(reg);
+}
+
+inline uint8_t Uart::ReadReceived() {
+  if (ReceivedAvailable()) {
+    const uint8_t word_mask = static_cast<uint8_t>((1u << (5 + (lcr_ & 0x03))) - 1);
+    rbr_ = rx_stage_[rx_out_ & (kReceiveStage - 1)] & word_mask;
+    ++rx_out_;
+    delivered_ = true;
+  }
+  return rbr_;  // without new data the chip gives the last byte again
+}
+
+inline bool Uart::ReceivedAvailable() const {
+  if (rx_in_ == rx_out_) return false;
+  if (!flow_control_ || room_ == nullptr) return true;
+  const size_t room = room_();
+  if (held_) {
+    if (room < resume_room_) return false;
+    held_ = false;
+  }
+  if (room > 0) return true;
+  held_ = true;
+  resume_room_ = StagedBytes() < kResumeRoom ? StagedBytes() : kResumeRoom;
+  return false;
+}
+
+inline uint8_t Uart::Identify() const {
+  if ((ier_ & 0x04) && line_errors_) return 0x06;                   // line status
+  if ((ier_ & 0x01) && ReceivedAvailable()) return 0x04;            // received data
+  if ((ier_ & 0x02) && thre_pending_) return kIirThrEmpty;          // THR empty
+  if ((ier_ & 0x08) && (msr_ & 0x0F)) return 0x00;                  // modem status
+  return kIirNone;
+}
 
 }  // namespace harbelin

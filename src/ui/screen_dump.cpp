@@ -54,7 +54,7 @@ DosStatus TryDumpScreen(std::string_view name, int first, int last) {
                     [](int row) { return TrimRight(ScreenText(1, ScreenColumns(), row)) + " "; });
 }
 
-void DumpScreen(std::string_view name, int first, int last, std::source_location where) {
+void DumpScreen(std::string_view name, int first, int last, SourcePlace where) {
   RaiseOnError(TryDumpScreen(name, first, last), where);
 }
 
@@ -62,7 +62,7 @@ DosStatus TryDumpScreenFile(std::string_view name) {
   return TryDumpScreen(name, 1, 24);
 }
 
-void DumpScreenFile(std::string_view name, std::source_location where) {
+void DumpScreenFile(std::string_view name, SourcePlace where) {
   RaiseOnError(TryDumpScreenFile(name), where);
 }
 
@@ -94,7 +94,7 @@ DosStatus TryEditTextBox(int x1, int y1, int x2, int y2, uint8_t foreground, uin
 }
 
 void EditTextBox(int x1, int y1, int x2, int y2, uint8_t foreground, uint8_t background,
-                 std::string_view name, std::source_location where) {
+                 std::string_view name, SourcePlace where) {
   RaiseOnError(TryEditTextBox(x1, y1, x2, y2, foreground, background, name), where);
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "platform/dos_files.h"
@@ -16,12 +15,12 @@ namespace harbelin {
 // per row, its characters without trailing blanks, then one blank, CR and LF.
 [[nodiscard]] DosStatus TryDumpScreen(std::string_view name, int first, int last);
 void DumpScreen(std::string_view name, int first, int last,
-                std::source_location where = std::source_location::current());
+                SourcePlace where = SourcePlace::current());
 
 // The terminal's rows 1 to 24.
 [[nodiscard]] DosStatus TryDumpScreenFile(std::string_view name);
 void DumpScreenFile(std::string_view name,
-                    std::source_location where = std::source_location::current());
+                    SourcePlace where = SourcePlace::current());
 
 // Draws a double frame (x1, y1)-(x2, y2) in background * 16 + foreground and lets the user type
 // freely inside it (text in the caller's output attribute; arrows, Home and End move the cursor
@@ -32,6 +31,6 @@ void DumpScreenFile(std::string_view name,
                                        uint8_t background, std::string_view name);
 void EditTextBox(int x1, int y1, int x2, int y2, uint8_t foreground, uint8_t background,
                  std::string_view name,
-                 std::source_location where = std::source_location::current());
+                 SourcePlace where = SourcePlace::current());
 
 }  // namespace harbelin

@@ -1,7 +1,9 @@
 // A small program on the real console for the tmux tests and the idle benchmark. It draws the
 // eight box styles, every code page 437 byte in a 16 x 16 block in several colours, colour
 // samples and escape sequences written as text, then shows the codes of every key it reads on
-// the bottom row until Ctrl-X. Ctrl-O leaves the screen to a shell command and comes back.
+// the bottom row until Ctrl-X. Ctrl-O leaves the screen to a shell command and comes back;
+// Ctrl-F floods the screen with 20000 numbered lines as a fast board would, testing the keyboard
+// after every byte as the terminal loop does.
 //
 //   console_check [--rows50] [--pidfile PATH]
 #include <unistd.h>
@@ -21,6 +23,8 @@ namespace {
 
 constexpr uint8_t kExitKey = 24;     // Ctrl-X
 constexpr uint8_t kSuspendKey = 15;  // Ctrl-O
+constexpr uint8_t kFloodKey = 6;     // Ctrl-F
+constexpr int kFloodLines = 20000;
 
 // One attribute per row of the byte block: each foreground on a few backgrounds.
 constexpr uint8_t kBlockAttrs[16] = {0x07, 0x0F, 0x1E, 0x2F, 0x30, 0x4E, 0x5F, 0x6F,
@@ -75,6 +79,22 @@ void ShowClock(Console& console) {
   WriteAtAttr(72, 1, 0x1F, text);
 }
 
+// Returns the milliseconds the flood took.
+int64_t Flood(Console& console) {
+  Screen& screen = Scr();
+  const int64_t start = console.MonotonicMs();
+  screen.SetWindow(1, 1, Screen::kColumns, screen.Rows() - 1);
+  screen.attr = 0x07;
+  for (int n = 1; n <= kFloodLines; ++n) {
+    for (char c : "line " + std::to_string(n) + "\r\n") {
+      screen.Put(static_cast<uint8_t>(c));
+      console.KeyPressed();
+    }
+  }
+  screen.SetWindow(1, 1, Screen::kColumns, screen.Rows());
+  return console.MonotonicMs() - start;
+}
+
 void Run(Console& console) {
   DrawTestCard();
   int count = 0;
@@ -87,6 +107,12 @@ void Run(Console& console) {
     if (key == kExitKey) break;
     std::string codes = std::to_string(key);
     if (key == 0) codes += " " + std::to_string(console.ReadKey());
+    if (key == kFloodKey) {
+      int64_t ms = Flood(console);
+      ShowStatus("Flooded " + std::to_string(kFloodLines) + " lines in " + std::to_string(ms) +
+                 " ms");
+      continue;
+    }
     if (key == kSuspendKey) {
       console.Suspend();
       [[maybe_unused]] int status = std::system("echo outside the grid; sleep 1");

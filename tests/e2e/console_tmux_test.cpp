@@ -188,7 +188,8 @@ class TmuxPane {
     Tmux({"set-option", "-t", "t", "remain-on-exit", "on"});
     // Should this test be killed before it cleans up, the server still goes away.
     Tmux({"run-shell", "-b",
-          "tail --pid=" + std::to_string(getpid()) + " -f /dev/null; tmux kill-server"});
+          "tail --pid=" + std::to_string(getpid()) + " -f /dev/null; tmux -L " + socket_ +
+              " kill-server"});
   }
   ~TmuxPane() { Tmux({"kill-server"}); }
 
@@ -217,6 +218,7 @@ class TmuxPane {
   void Keys(const std::string& key) const { Tmux({"send-keys", "-t", "t", key}); }
   void Literal(const std::string& text) const { Tmux({"send-keys", "-t", "t", "-l", text}); }
 
+  bool WaitFor(const std::function<bool()>& condition) const { return ::WaitFor(condition); }
   bool WaitForRow(int row, const std::string& text) const {
     return WaitFor([&] { return Row(row) == text; });
   }
@@ -243,9 +245,12 @@ class ConsoleTmuxTest : public ::testing::TestWithParam<TermCase> {
  protected:
   void SetUp() override {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::temp_directory_path() /
-           ("harbelin-console-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '-';
+    }
+    dir_ =
+        fs::temp_directory_path() / ("harbelin-console-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -437,6 +442,22 @@ class ConsoleTmuxXtermTest : public ConsoleTmuxTest {
   const TermCase xterm_{"xterm-256color", "C.UTF-8", false, true};
 };
 
+// A flood draws only the frames that can be seen, yet its last frame is on the screen as soon
+// as the flood stops, with every line in place.
+TEST_F(ConsoleTmuxXtermTest, FloodEndsWithItsLastLinesShown) {
+  TmuxPane pane(80, 25, Command(xterm_));
+  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+  pane.Keys("C-f");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Row(25).starts_with("Flooded 20000 lines"); }))
+      << pane.History();
+  std::vector<std::string> lines = pane.Lines();
+  ASSERT_GE(lines.size(), 23u);
+  EXPECT_TRUE(lines[0].starts_with("line 19978 ")) << lines[0];  // the clock shares row 1
+  for (int row = 2; row <= 23; ++row) {
+    EXPECT_EQ(lines[static_cast<size_t>(row - 1)], "line " + std::to_string(19977 + row));
+  }
+}
+
 TEST_F(ConsoleTmuxXtermTest, SmallTerminalAsksToBeEnlargedAndKeepsTheKeys) {
   TmuxPane pane(70, 20, Command(xterm_));
   ASSERT_TRUE(pane.WaitForText("Harbelin needs a terminal of at least 80x25; this one is 70x20."))
@@ -460,13 +481,18 @@ TEST_F(ConsoleTmuxXtermTest, FiftyRowGrid) {
   EXPECT_TRUE(pane.WaitForText("at least 80x50; this one is 80x25")) << pane.History();
 }
 
-TEST_F(ConsoleTmuxXtermTest, TerminationSignalEndsTheProgramThroughItsExitPath) {
-  TmuxPane pane(80, 25, Command(xterm_));
-  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
-  ASSERT_EQ(kill(CheckPid(), SIGTERM), 0);
-  ASSERT_TRUE(pane.WaitForText("exit 143")) << pane.History();
-  EXPECT_NE(pane.History().find("Halted with code 143"), std::string::npos);
-  EXPECT_TRUE(ModesRestored());
+TEST_F(ConsoleTmuxXtermTest, TerminationSignalsEndTheProgramThroughItsExitPath) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    fs::remove(dir_ / "pid");
+    fs::remove(dir_ / "after");
+    TmuxPane pane(80, 25, Command(xterm_));
+    ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+    ASSERT_EQ(kill(CheckPid(), sig), 0);
+    const std::string code = std::to_string(128 + sig);
+    ASSERT_TRUE(pane.WaitForText("exit " + code)) << pane.History();
+    EXPECT_NE(pane.History().find("Halted with code " + code), std::string::npos);
+    EXPECT_TRUE(ModesRestored()) << "signal " << sig;
+  }
 }
 
 TEST_F(ConsoleTmuxXtermTest, SuspendLendsTheTerminalAndResumeRedrawsTheGrid) {

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         modem.CallEnded();
         break;
       case 4:
-        modem.SetDtr((step & 0x80) != 0, now);
+        modem.SetDtr((step & 0x80) != 0);
         break;
       case 6:
         modem.SetDteSpeed(uint32_t{step} * 300);

@@ -289,23 +289,23 @@ TEST_F(ModemCommandsTest, EscapeNeedsSilenceOnBothSidesAndExactlyThreePluses) {
 
 TEST_F(ModemCommandsTest, DroppingDtrFollowsAmpersandD) {
   Type("ATE0\r");
-  modem.SetDtr(true, now);
+  modem.SetDtr(true);
   GoOnLine();
-  modem.SetDtr(false, now);  // &D2, the factory setting: hang up
+  modem.SetDtr(false);  // &D2, the factory setting: hang up
   EXPECT_EQ(Take(), kNoCarrier);
   EXPECT_EQ(calls.hang_ups, 1);
   EXPECT_FALSE(modem.Carrier());
-  modem.SetDtr(false, now);  // no edge, nothing more
-  modem.SetDtr(true, now);
+  modem.SetDtr(false);  // no edge, nothing more
+  modem.SetDtr(true);
   EXPECT_EQ(Take(), "");
 
   Type("AT&D1\r");
   GoOnLine();
-  modem.SetDtr(false, now);  // &D1: back to command mode, call held
+  modem.SetDtr(false);  // &D1: back to command mode, call held
   EXPECT_EQ(Take(), kOk);
   EXPECT_TRUE(modem.Carrier());
   EXPECT_FALSE(modem.OnLine());
-  modem.SetDtr(true, now);
+  modem.SetDtr(true);
   Type("ATO\r");
 
   Advance(1000);
@@ -313,17 +313,17 @@ TEST_F(ModemCommandsTest, DroppingDtrFollowsAmpersandD) {
   Advance(1000);
   Type("AT&D0O\r");
   Take();
-  modem.SetDtr(false, now);  // &D0: ignored
+  modem.SetDtr(false);  // &D0: ignored
   EXPECT_EQ(Take(), "");
   EXPECT_TRUE(modem.OnLine());
-  modem.SetDtr(true, now);
+  modem.SetDtr(true);
 
   Advance(1000);
   Type("+++");
   Advance(1000);
   Type("AT&D3V0O\r");
   Take();
-  modem.SetDtr(false, now);  // &D3: hang up and reset
+  modem.SetDtr(false);  // &D3: hang up and reset
   EXPECT_EQ(Take(), "3\r");
   EXPECT_EQ(Type("AT\r"), "AT\r" + kOk);  // factory settings again: echo on, verbal
 }

@@ -104,7 +104,8 @@ TEST_F(SerialDeviceTest, BytesFlowBothWaysWithCarrierPresent) {
   std::string why;
   std::unique_ptr<SerialDevice> device = SerialDevice::Open(device_path, &why);
   ASSERT_TRUE(device) << why;
-  EXPECT_TRUE(device->Carrier());  // a pty cannot tell, so the cable counts as connected
+  EXPECT_TRUE(device->Carrier());      // a pty cannot tell, so the cable counts as connected
+  EXPECT_EQ(device->TimeoutMs(), -1);  // and nothing needs watching: the thread may sleep
 
   const std::string out = "ATZ\r\xFF\x00\x80"s;
   EXPECT_EQ(device->Send(reinterpret_cast<const uint8_t*>(out.data()), out.size()), out.size());

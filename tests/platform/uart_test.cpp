@@ -206,9 +206,14 @@ TEST_F(UartTest, ReceivedDataWaitsWhileTheDriverHasNoRoom) {
   // The stage is full and the rest waits in the device: nothing is lost.
   EXPECT_EQ(peer->incoming.size(), 100000 - Uart::kReceiveStage);
 
-  room_left = 1;
+  // Held back, it goes on only once the driver has room for a good part of what waits.
+  room_left = Uart::kResumeRoom - 1;
+  EXPECT_EQ(In(Uart::kIir), 0x01);
+  room_left = Uart::kResumeRoom;
   EXPECT_EQ(In(Uart::kIir), 0x04);
   EXPECT_EQ(In(Uart::kRbr), 'r');
+  room_left = 1;
+  EXPECT_EQ(In(Uart::kLsr) & 0x01, 0x01);  // until the room runs out again
   room_left = 0;
   EXPECT_EQ(In(Uart::kLsr) & 0x01, 0);
   uart.SetFlowControl(false);

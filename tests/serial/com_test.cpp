@@ -161,16 +161,16 @@ TEST_F(ComTest, ReceiveRingFillsWrapsAndDiscardsBeyondItsSize) {
 
 TEST_F(ComTest, WithFlowControlAFullRingLosesNothing) {
   Install();
-  const std::string bytes = Pattern(kRxBufferSize + 3);
+  const std::string bytes = Pattern(kRxBufferSize + 3000);
   peer->incoming = bytes;
   uart.Pump();
   EXPECT_EQ(state.rx_count.load(), kRxBufferSize);
-  std::string got = Drain(1);
+  std::string got = Drain(Uart::kResumeRoom);
   uart.Pump();
   EXPECT_EQ(state.rx_count.load(), kRxBufferSize);
   got += Drain(kRxBufferSize);
   uart.Pump();
-  got += Drain(2);
+  got += Drain(3000 - Uart::kResumeRoom);
   EXPECT_EQ(got, bytes);
   EXPECT_TRUE(com_rx_empty());
 }

@@ -1,0 +1,149 @@
+// Received bytes through the whole receive path: a device, the UART's service thread and
+// interrupt handler, the driver's ring, and com_rx in the foreground. Reports bytes per second.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/io_ports.h"
+#include "platform/line_device.h"
+#include "serial/com.h"
+
+#include <cstdio>
+namespace harbelin {
+extern std::atomic<long> g_lockwaits, g_halts, g_signals, g_takes;
+namespace {
+
+constexpr size_t kBytesPerIteration = 1 << 20;
+
+// A line that always has bytes: the fastest a device can be, so that what is measured is the
+// UART, the ring and com_rx.
+class EndlessLine : public LineDevice {
+ public:
+  EndlessLine() {
+    for (size_t i = 0; i < pattern_.size(); ++i) pattern_[i] = static_cast<uint8_t>(i * 7 + 1);
+  }
+  void AddPollFds(std::vector<pollfd>&, bool) override {}
+  int TimeoutMs() override { return -1; }
+  void Service(const pollfd*, size_t) override {}
+  size_t Receive(uint8_t* buf, size_t n) override {
+    for (size_t done = 0; done < n;) {
+      const size_t chunk = std::min(n - done, pattern_.size() - at_);
+      std::memcpy(buf + done, pattern_.data() + at_, chunk);
+      done += chunk;
+      at_ = (at_ + chunk) % pattern_.size();
+    }
+    return n;
+  }
+  size_t Send(const uint8_t*, size_t n) override { return n; }
+  void SetLine(const LineSettings&) override {}
+  void SetModemLines(bool, bool) override {}
+  bool Carrier() override { return true; }
+
+ private:
+  std::vector<uint8_t> pattern_ = std::vector<uint8_t>(4096);
+  size_t at_ = 0;
+};
+
+// A line read from a pipe that a writer thread keeps full: the cost of the kernel's reads added.
+class PipeFedLine : public LineDevice {
+ public:
+  PipeFedLine() {
+    signal(SIGPIPE, SIG_IGN);  // the writer learns of the end from its failing write
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    rx_ = fds[0];
+    tx_ = fds[1];
+    fcntl(rx_, F_SETFL, O_NONBLOCK);
+    fcntl(rx_, F_SETPIPE_SZ, 1 << 20);
+    writer_ = std::thread([this] {
+      std::vector<uint8_t> block(64 * 1024, 0x5A);
+      while (!stop_.load()) {
+        if (write(tx_, block.data(), block.size()) < 0) break;
+      }
+    });
+  }
+  ~PipeFedLine() override {
+    stop_.store(true);
+    close(rx_);  // the writer's next write fails
+    writer_.join();
+    close(tx_);
+  }
+  void AddPollFds(std::vector<pollfd>& fds, bool) override {
+    fds.push_back(pollfd{rx_, POLLIN, 0});
+  }
+  int TimeoutMs() override { return -1; }
+  void Service(const pollfd*, size_t) override {}
+  size_t Receive(uint8_t* buf, size_t n) override {
+    const ssize_t got = read(rx_, buf, n);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+  size_t Send(const uint8_t*, size_t n) override { return n; }
+  void SetLine(const LineSettings&) override {}
+  void SetModemLines(bool, bool) override {}
+  bool Carrier() override { return true; }
+
+ private:
+  int rx_ = -1, tx_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread writer_;
+};
+
+template <typename Line>
+void BM_ComRx(benchmark::State& state) {
+  ResetPortBus();
+  ResetComDriver();
+  AttachUart(1, std::make_unique<Line>(), UartMode::kThreaded);
+  uint16_t result = 0;
+  if (com_install(1, result) != 0) {
+    state.SkipWithError("com_install failed");
+    return;
+  }
+  uint32_t sum = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < kBytesPerIteration; ++i) sum += com_rx_wait();
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytesPerIteration));
+  std::fprintf(stderr, "iters %ld lockwaits %ld halts %ld signals %ld takes %ld\n", (long)state.iterations(), g_lockwaits.exchange(0), g_halts.exchange(0), g_signals.exchange(0), g_takes.exchange(0));
+  com_deinstall();
+  ResetPortBus();
+  ResetComDriver();
+}
+
+// The same path without threads: the interrupt handler fills the ring from the UART, com_rx
+// empties it, one after the other in one thread. The per-byte cost of the rings and the UART.
+void BM_RingPerByte(benchmark::State& state) {
+  ResetPortBus();
+  ResetComDriver();
+  AttachedUart uart = AttachUart(1, std::make_unique<EndlessLine>(), UartMode::kSynchronous);
+  uint16_t result = 0;
+  com_install(1, result);
+  uint32_t sum = 0;
+  for (auto _ : state) {
+    uart.Pump();
+    for (size_t i = 0; i < kRxBufferSize; ++i) sum += com_rx();
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRxBufferSize));
+  com_deinstall();
+  ResetPortBus();
+  ResetComDriver();
+}
+
+BENCHMARK(BM_RingPerByte)->Name("RingPerByte");
+BENCHMARK(BM_ComRx<EndlessLine>)->Name("ComRx/EndlessDevice")->UseRealTime();
+BENCHMARK(BM_ComRx<PipeFedLine>)->Name("ComRx/PipeDevice")->UseRealTime();
+
+}  // namespace
+}  // namespace harbelin
+
+BENCHMARK_MAIN();

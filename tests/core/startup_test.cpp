@@ -1,0 +1,163 @@
+// The program's life against the in-memory console: a first start in an empty directory, the
+// banner and the init string, leaving with Alt-X, and a port that cannot be installed.
+#include "core/startup.h"
+
+#include "core/terminal_fixture.h"
+#include "serial/com.h"
+
+namespace harbelin {
+namespace {
+
+// Keeps the text of the screen each time the program pauses or reads a key, and ends a run
+// that would otherwise wait for ever once the scripted keys are used up.
+class RecordingConsole : public MemoryConsole {
+ public:
+  std::vector<std::string> at_delay, at_key;
+  std::vector<Rect> window_at_key;
+  std::function<void()> pump;  // moves the synchronous UART's bytes, as time passing would
+  int idle_waits = 0;
+  std::string Screen() const {
+    std::string text;
+    for (int row = 1; row <= screen_.Rows(); ++row) text += RowText(row) + "\n";
+    return text;
+  }
+  void Delay(unsigned ms) override {
+    if (pump) pump();
+    at_delay.push_back(Screen());
+    MemoryConsole::Delay(ms);
+  }
+  uint8_t ReadKey() override {
+    if (pump) pump();
+    at_key.push_back(Screen());
+    window_at_key.push_back(screen_.Window());
+    return MemoryConsole::ReadKey();
+  }
+  WaitResult Wait(int timeout_ms) override {
+    if (pump) pump();
+    if (PendingKeys() == 0 && ++idle_waits > 100) throw KeysExhausted();
+    return MemoryConsole::Wait(timeout_ms);
+  }
+};
+
+class StartupTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("harbelin-startup-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+    SetConsole(&console_);
+    auto device = std::make_unique<TestLine>();
+    line_ = device.get();
+    uart_ = std::make_unique<AttachedUart>(AttachUart(2, std::move(device)));
+    console_.pump = [this] { uart_->Pump(); };
+  }
+  void TearDown() override {
+    ResetComDriver();
+    ResetPortBus();
+    SetConsole(nullptr);
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+  int Run(std::vector<std::string> args = {}) { return RunHarbelin(args); }
+  std::string Sent() {
+    std::string sent = line_->sent;
+    line_->sent.clear();
+    return sent;
+  }
+
+  RecordingConsole console_;
+  TestLine* line_ = nullptr;
+  std::unique_ptr<AttachedUart> uart_;
+  fs::path dir_, old_dir_;
+};
+
+TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
+  console_.Type("x");     // the splash's key
+  console_.Extended(45);  // Alt-X
+  console_.Type("y");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(fs::file_size("harbelin.cnf"), 512u);
+  EXPECT_EQ(fs::file_size("harbelin.exp"), 930u);
+  EXPECT_EQ(fs::file_size("harbelin.dir"), 11000u);
+  EXPECT_EQ(fs::file_size("harbelin.mac"), 600u);
+  EXPECT_TRUE(fs::exists("harbelin.hlp"));
+  ASSERT_FALSE(console_.at_delay.empty());
+  EXPECT_EQ(console_.at_delay[0].substr(0, 38), "No config file found.  Going to setup.");
+  ASSERT_GE(console_.at_key.size(), 2u);
+  EXPECT_NE(console_.at_key[0].find("Press any key to continue..."), std::string::npos);
+  const std::string& banner = console_.at_key[1];
+  EXPECT_EQ(banner.substr(0, 14), "Harbelin v1.72");
+  EXPECT_EQ(banner.substr(81, 32), "Installed on com 2 at 2400 baud.");
+  EXPECT_EQ(banner.substr(162, 79), std::string(79, '\xCD'));
+  EXPECT_EQ(banner.substr(324, 31), "Sending initialization string: ");
+  EXPECT_EQ(Sent(), "ate1q0v1x3s0=0s11=55m1\r");
+  EXPECT_EQ(console_.RowText(1).substr(0, 32), "Thanks for using Harbelin v1.72!");
+  EXPECT_FALSE(ComDriverState().installed);  // the driver's exit hook ran
+}
+
+TEST_F(StartupTest, ASecondStartFindsItsFiles) {
+  console_.Type("x");
+  console_.Extended(45);
+  console_.Type("y");
+  ASSERT_EQ(Run(), 0);
+  console_.at_delay.clear();
+  ResetComDriver();
+  console_.Type("x");
+  console_.Extended(45);
+  console_.Type("\x1b");  // Esc confirms too
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(console_.at_delay.empty());  // no first-run pause
+}
+
+TEST_F(StartupTest, AnsweringNoReturnsToTheTerminal) {
+  console_.Type("x");
+  console_.Extended(45);
+  console_.Type("n");
+  console_.Type("abc");
+  console_.Extended(45);
+  console_.Type("Y");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Sent(), "ate1q0v1x3s0=0s11=55m1\rabc");
+}
+
+TEST_F(StartupTest, APortThatCannotBeInstalledEndsWithCodeOneAndSaysWhy) {
+  // A configuration naming port 5.
+  console_.Type("x");
+  console_.Extended(45);
+  console_.Type("y");
+  ASSERT_EQ(Run(), 0);
+  Config().Port = 5;
+  ASSERT_TRUE(SaveConfiguration().ok());
+  ResetComDriver();
+  console_.Type("x");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Epilogue(), (std::vector<std::string>{
+                            "Invalid port number: 5",
+                            "To change your setup, delete HARBELIN.CNF and run program again."}));
+  EXPECT_EQ(console_.RowText(11).substr(6, 38), "Error # 1 has occurred at address 0:0.");
+  EXPECT_EQ(console_.RowText(12).substr(6, 33), "Please notify Orlund immediately.");
+  EXPECT_EQ(console_.RowText(20).substr(0, 32), "Thanks for using Harbelin v1.72!");
+}
+
+TEST_F(StartupTest, TheVOptionStartsIn50LinesWithTheStatusLineOnTheLastRow) {
+  console_.Type("x");
+  console_.Extended(45);
+  console_.Type("y");
+  ASSERT_EQ(Run(), 0);
+  Config().StatusLine = true;
+  ASSERT_TRUE(SaveConfiguration().ok());
+  ResetComDriver();
+  console_.Type("x");
+  console_.Extended(45);
+  console_.Type("y");
+  console_.window_at_key.clear();
+  EXPECT_EQ(Run({"/verbose", "/v"}), 0);
+  EXPECT_EQ(Scr().Rows(), 50);
+  ASSERT_GE(console_.window_at_key.size(), 2u);
+  // When Alt-X was read, the terminal window left row 50 to the status line.
+  EXPECT_EQ(console_.window_at_key[1], (Rect{1, 1, 80, 49}));
+}
+
+}  // namespace
+}  // namespace harbelin

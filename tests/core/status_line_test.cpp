@@ -1,0 +1,134 @@
+// The status line's cells, the booking of a call that has ended, and the alarm.
+#include "core/status_line.h"
+
+#include "core/terminal_fixture.h"
+#include "ui/text_helpers.h"
+
+namespace harbelin {
+namespace {
+
+class StatusLineTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    console_.SetTime(DateTime{1993, 5, 7, 9, 5, 3});
+    Config().StatusLine = true;
+    Config().KeepLog = true;
+    Config().LocalEcho = true;
+    ResetTickCount();
+  }
+  // A directory whose record 0 is the board on line.
+  void DialedBoard(const char* name) {
+    DirectoryFileName = "harbelin.DIR";
+    CheckDefaultDirectory();
+    DialEntry board = EmptyEntry();
+    board.Name = name;
+    board.Number = "555-1234";
+    board.TotalTime = Real48FromSeconds(100);
+    ASSERT_TRUE(WriteDirectoryRecord(0, board).ok());
+    CurrentEntry = board;
+    CurrentRecord = 0;
+  }
+  DialEntry Record(uint8_t position) {
+    std::array<uint8_t, kDialEntrySize> image{};
+    EXPECT_TRUE(ReadRecords(DirectoryFileName.view(), kDialEntrySize, position, image).ok());
+    return DecodeDialEntry(image);
+  }
+};
+
+TEST_F(StatusLineTest, Layout) {
+  line_->carrier = true;
+  uart_->Pump();
+  UpdateStatusLine();
+  EXPECT_EQ(
+      console_.RowText(25),
+      " Harbelin \xB3 On-Line  \xB3  2400 \xB3  F1 - Help  \xB3LEPASCF     \xB3  0:00:00 \xB3 "
+      " 9:05:03 \xB3 ");
+  EXPECT_EQ(At(1, 25).attr, 0x1F);
+  EXPECT_EQ(At(32, 25).attr, 0x3F);
+  EXPECT_EQ(At(45, 25).attr, 0x10);  // L off: black on the status background
+  EXPECT_EQ(At(46, 25).attr, 0x1F);  // E on
+  EXPECT_EQ(At(51, 25).attr, 0x1F);  // F on (KeepLog)
+  EXPECT_EQ(Terminal.PassCount, 0);
+  line_->carrier = false;
+  uart_->Pump();
+  UpdateStatusLine();  // the carrier has just gone: the last duration stays
+  EXPECT_EQ(console_.RowText(25).substr(12, 9), "Off-Line ");
+  EXPECT_EQ(console_.RowText(25).substr(56, 10), "\xB3  0:00:00");
+  UpdateStatusLine();  // and is cleared at the next refresh
+  EXPECT_EQ(console_.RowText(25).substr(56, 11), std::string(11, ' '));
+}
+
+TEST_F(StatusLineTest, ACallThatEndsIsLoggedAndItsTimeAddedOnce) {
+  DialedBoard("Board One");
+  line_->carrier = true;
+  uart_->Pump();
+  UpdateStatusLine();
+  console_.Advance(65'000);
+  line_->carrier = false;
+  uart_->Pump();
+  UpdateStatusLine();
+  UpdateStatusLine();
+  EXPECT_EQ(ReadFile("harbelin.log"),
+            "05/07/93  9:06:08:  Disconnected, elapsed time  0:01:05\r\n");
+  EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 165u);
+  EXPECT_EQ(CurrentRecord, kNoRecord);
+}
+
+TEST_F(StatusLineTest, TheWriteBackNeverOverwritesAnotherBoard) {
+  DialedBoard("Board One");
+  DialEntry other = EmptyEntry();
+  other.Name = "Another Board";
+  ASSERT_TRUE(WriteDirectoryRecord(0, other).ok());  // the directory changed during the call
+  line_->carrier = true;
+  uart_->Pump();
+  UpdateStatusLine();
+  line_->carrier = false;
+  uart_->Pump();
+  UpdateStatusLine();
+  EXPECT_EQ(Record(0).Name, "Another Board");
+  EXPECT_EQ(CurrentRecord, kNoRecord);
+}
+
+TEST_F(StatusLineTest, ACallNotDialedFromTheDirectoryIsNotLogged) {
+  line_->carrier = true;
+  uart_->Pump();
+  UpdateStatusLine();
+  line_->carrier = false;
+  uart_->Pump();
+  UpdateStatusLine();
+  EXPECT_FALSE(FileExists("harbelin.log"));
+}
+
+TEST_F(StatusLineTest, TheAlarmRingsUntilAKeyWhichThenActs) {
+  Terminal.AlarmSet = true;
+  Terminal.AlarmTime = " 9:05:03";
+  console_.Extended(45);  // Alt-X, waiting when the alarm rings
+  UpdateStatusLine();
+  EXPECT_FALSE(Terminal.AlarmSet);
+  EXPECT_EQ(console_.tones.back(), 0u);   // silenced
+  EXPECT_EQ(console_.PendingKeys(), 2u);  // the key is left for the terminal
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(StatusLineTest, AnAlarmTypedWithoutTheLeadingBlankNeverRings) {
+  Terminal.AlarmSet = true;
+  Terminal.AlarmTime = "9:05:03";
+  UpdateStatusLine();
+  EXPECT_TRUE(Terminal.AlarmSet);
+}
+
+TEST_F(StatusLineTest, TheClockMovesWhileTheLoopIdles) {
+  TerminalPass();  // nothing to do: the pass waits for the next second, then refreshes
+  TerminalPass();
+  EXPECT_EQ(console_.RowText(25).substr(69, 8), " 9:05:04");
+}
+
+TEST_F(StatusLineTest, TheLogIsAppendedTo) {
+  WriteLog("one");
+  WriteLog("two");
+  EXPECT_EQ(ReadFile("harbelin.log"), "05/07/93  9:05:03:  one\r\n05/07/93  9:05:03:  two\r\n");
+}
+
+}  // namespace
+}  // namespace harbelin

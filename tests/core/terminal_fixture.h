@@ -1,0 +1,104 @@
+// The fixture of the terminal core's tests: a temporary working directory, the in-memory
+// console and a synchronous UART on COM 2 with the driver installed, the defaults in force.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "ansi/ansi.h"
+#include "config/config_record.h"
+#include "core/terminal.h"
+#include "dialing/dial_entry.h"
+#include "platform/io_ports.h"
+#include "platform/memory_console.h"
+#include "serial/com.h"
+#include "support/test_line.h"
+#include "ui/windows.h"
+
+namespace harbelin {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The in-memory console, with a hook that runs whenever the program blocks: the moment a
+// board's next bytes or the user's next key can arrive.
+class HookedConsole : public MemoryConsole {
+ public:
+  std::function<void()> on_wait;
+  WaitResult Wait(int timeout_ms) override {
+    if (on_wait) on_wait();
+    return MemoryConsole::Wait(timeout_ms);
+  }
+};
+
+class TerminalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("harbelin-terminal-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+    SetConsole(&console_);
+    InitScreen();
+    AnsiModuleStart();
+    Config() = DefaultConfig();
+    auto device = std::make_unique<TestLine>();
+    line_ = device.get();
+    uart_ = std::make_unique<AttachedUart>(AttachUart(2, std::move(device)));
+    uint16_t result = 0;
+    ASSERT_EQ(com_install(2, result), 0);
+    ResetTerminalState();
+    CurrentEntry = EmptyEntry();
+    CurrentRecord = kNoRecord;
+    Window(1, 1, 80, 24);
+    SetTextAttr(0x07);
+  }
+  void TearDown() override {
+    com_deinstall();
+    ResetComDriver();
+    ResetPortBus();
+    SetConsole(nullptr);
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  // The board sends bytes; the loop runs until it has shown them and served every key.
+  void Receive(const std::string& bytes) {
+    line_->incoming += bytes;
+    Run();
+  }
+  void Run() {
+    for (int guard = 0; guard < 100000; ++guard) {
+      uart_->Pump();
+      if (com_rx_empty() && console_.PendingKeys() == 0 && !Terminal.MenuRequest) break;
+      TerminalPass();
+    }
+    uart_->Pump();
+  }
+  std::string Sent() {
+    uart_->Pump();
+    std::string sent = line_->sent;
+    line_->sent.clear();
+    return sent;
+  }
+  Cell At(int col, int row) { return Scr().Get(col, row); }
+
+  HookedConsole console_;
+  TestLine* line_ = nullptr;
+  std::unique_ptr<AttachedUart> uart_;
+  fs::path dir_, old_dir_;
+};
+
+}  // namespace harbelin

@@ -1,0 +1,186 @@
+// The terminal loop against the in-memory console and a synchronous UART: what a board's bytes
+// do to the screen and the capture file, and what keys send to the line.
+#include "core/terminal.h"
+
+#include "core/terminal_fixture.h"
+
+namespace harbelin {
+namespace {
+
+TEST_F(TerminalTest, ReceivedControlBytes) {
+  Config().SoundOn = false;
+  SetTextAttr(0x1E);
+  Receive("a\0b\a"s);
+  EXPECT_EQ(console_.RowText(1).substr(0, 4), "a b ");
+  EXPECT_TRUE(console_.tones.empty());  // BEL with sound off does nothing at all
+  Config().SoundOn = true;
+  Receive("\a");
+  EXPECT_EQ(console_.tones, (std::vector<unsigned>{3000, 0}));
+  Receive("\f");
+  EXPECT_EQ(At(1, 1), (Cell{' ', 0x0F}));
+  EXPECT_EQ(TextAttr(), 0x0F);
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 1);
+}
+
+TEST_F(TerminalTest, AddLineFeedsTurnsCrLfIntoTwoRows) {
+  Config().AddLineFeeds = true;
+  Receive("x\r\ny");
+  EXPECT_EQ(At(1, 3).ch, 'y');
+  Config().AddLineFeeds = false;
+  Receive("\r\nz");
+  EXPECT_EQ(At(1, 4).ch, 'z');
+}
+
+TEST_F(TerminalTest, RecentTextHoldsTheLast80BytesButNoSequenceBytes) {
+  Receive("Name? \x1b[1mX");
+  std::string recent = RecentText();
+  ASSERT_EQ(recent.size(), 80u);
+  EXPECT_EQ(recent.substr(72), "Name? \x1bX");
+}
+
+TEST_F(TerminalTest, EscapeSequencesOnScreenAndInTheCaptureFile) {
+  console_.Extended(119);  // Ctrl-Home: capture on
+  console_.Type("\r");     // default name capture.txt
+  Run();
+  ASSERT_TRUE(Terminal.CaptureOn);
+  Config().CaptureAnsi = true;
+  Receive("A\x1bX\x1b[1;31mB");
+  Config().CaptureAnsi = false;
+  Receive("\x1b[1;31mC");
+  console_.Extended(119);  // off
+  Run();
+  EXPECT_EQ(ReadFile("capture.txt"),
+            "A\x1bX\x1b[1;31mB\x1b"
+            "C");
+  EXPECT_EQ(At(2, 1).ch, 0x1B);  // ESC X shows the ESC glyph and X
+  EXPECT_EQ(At(3, 1).ch, 'X');
+  EXPECT_EQ(At(4, 1), (Cell{'B', 0x0C}));
+}
+
+TEST_F(TerminalTest, KeysTypedWhileASequenceWaitsGoToTheLineUnchanged) {
+  // The board stops after ESC [ 1; the user presses Alt-X, then the rest arrives.
+  int waits = 0;
+  console_.on_wait = [&] {
+    if (++waits == 1) console_.Extended(45);
+    if (waits == 2) {
+      line_->incoming = ";31mZ";
+      uart_->Pump();
+    }
+  };
+  Receive("\x1b[1");
+  EXPECT_FALSE(Terminal.ExitRequested);
+  EXPECT_EQ(WindowDepth(), 0);  // no exit question was asked
+  EXPECT_EQ(Sent(), "\0\x2d"s);
+  EXPECT_EQ(At(1, 1), (Cell{'Z', 0x0C}));
+}
+
+TEST_F(TerminalTest, KeysSentToTheLine) {
+  struct Case {
+    const char* name;
+    std::string keys;  // as the console gives them
+    std::string sent;
+  } cases[] = {
+      {"a character", "x", "x"},
+      {"Up", "\0\x48"s, "\0\x48"s},
+      {"Left Right Down", "\0\x4b\0\x4d\0\x50"s, "\0\x4b\0\x4d\0\x50"s},
+      {"Ctrl-End", "\0\x75"s, "\x03"},
+      {"F6 before any call", "\0\x40"s, "None.\r"},
+      {"Alt-I", "\0\x17"s, "ate1q0v1x3s0=0s11=55m1\r"},
+      {"Alt-W does nothing", "\0\x11"s, ""},
+      {"Ctrl-C is a character", "\x03", "\x03"},
+  };
+  for (const Case& c : cases) {
+    console_.Type(c.keys);
+    Run();
+    EXPECT_EQ(Sent(), c.sent) << c.name;
+  }
+}
+
+TEST_F(TerminalTest, LocalEchoShowsTypedCharacters) {
+  console_.Extended(18);  // Alt-E
+  console_.Type("hi");
+  Run();
+  EXPECT_EQ(Sent(), "hi");
+  EXPECT_EQ(console_.RowText(1).substr(0, 2), "hi");
+}
+
+TEST_F(TerminalTest, TagLine) {
+  console_.SetTime(DateTime{1993, 5, 7, 9, 5, 3});
+  console_.Extended(62);
+  Run();
+  EXPECT_EQ(Sent(), "--> via Harbelin on 05/07/93 at  9:05:03.\r");
+}
+
+TEST_F(TerminalTest, CaptureTwiceEmptiesTheFileAgain) {
+  for (int round = 0; round < 2; ++round) {
+    console_.Extended(119);
+    console_.Type("\r");
+    Run();
+    Receive(round == 0 ? "first" : "2");
+    console_.Extended(119);
+    Run();
+  }
+  EXPECT_EQ(ReadFile("capture.txt"), "2");
+}
+
+TEST_F(TerminalTest, ACaptureFileThatCannotBeCreatedShowsABoxAndTheCallStays) {
+  line_->carrier = true;
+  console_.Extended(119);
+  console_.Type("\b\b\b\b\b\b\b\b\b\b\bno/such/x\r");
+  console_.Key(' ');  // the key that closes the box
+  Run();
+  EXPECT_FALSE(Terminal.CaptureOn);
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_TRUE(com_carrier());
+  EXPECT_EQ(Sent(), "");  // the key that closed the box did not reach the line
+}
+
+TEST_F(TerminalTest, SpeedMenuEscStillProgramsTheSpeed) {
+  console_.Extended(48);
+  console_.Key(27);
+  Run();
+  EXPECT_EQ(Config().Baud, 2400);
+  EXPECT_EQ(line_->line.bps, 2400u);
+  console_.Extended(48);
+  console_.Type("9");
+  Run();
+  EXPECT_EQ(Config().Baud, 19200);
+  EXPECT_EQ(line_->line.bps, 19200u);
+}
+
+TEST_F(TerminalTest, HangUpDropsDtrAndSendsAth0WhenTheCarrierStays) {
+  line_->carrier = true;
+  console_.Extended(35);  // Alt-H
+  Run();
+  EXPECT_EQ(Sent(), "+++ATH0\r");
+  EXPECT_GE(console_.delayed_ms, 3000);
+  EXPECT_TRUE(line_->dtr);  // raised again
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(TerminalTest, AlarmSetAndCancelled) {
+  console_.Extended(30);
+  console_.Type(" 9:05:10\r");
+  Run();
+  EXPECT_TRUE(Terminal.AlarmSet);
+  EXPECT_EQ(Terminal.AlarmTime, " 9:05:10");
+  console_.Extended(30);
+  Run();
+  EXPECT_FALSE(Terminal.AlarmSet);
+}
+
+TEST_F(TerminalTest, ScreenDumpToAFileThatCannotBeWrittenShowsABox) {
+  Receive("hello");
+  console_.Extended(25);  // Alt-P
+  console_.Type("\r");
+  Run();
+  EXPECT_EQ(ReadFile("screen.dmp").substr(0, 8), "hello \r\n");
+  console_.Extended(25);
+  console_.Type("\b\b\b\b\b\b\b\b\b\bno/dir/x\r ");
+  Run();
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+}  // namespace
+}  // namespace harbelin
