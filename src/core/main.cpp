@@ -1,6 +1,7 @@
 // Harbelin: a full-screen communications program for calling bulletin-board systems.
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,14 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  harbelin::TerminalConsole console;
+  std::optional<harbelin::TerminalConsole> opened;
+  try {
+    opened.emplace();
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "harbelin: %s\n", error.what());
+    return 1;
+  }
+  harbelin::TerminalConsole& console = *opened;
   harbelin::SetConsole(&console);
   int code = harbelin::RunHarbelin(args);
   console.Close();

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ansi/ansi.h"
 #include "config/config_record.h"
@@ -37,6 +38,11 @@ std::string ReadFile(const fs::path& path) {
 class HookedConsole : public MemoryConsole {
  public:
   std::function<void()> on_wait;
+  std::vector<std::string> top_row_at_key;  // row 1 each time a key is read
+  uint8_t ReadKey() override {
+    top_row_at_key.push_back(RowText(1));
+    return MemoryConsole::ReadKey();
+  }
   WaitResult Wait(int timeout_ms) override {
     if (on_wait) on_wait();
     return MemoryConsole::Wait(timeout_ms);

@@ -1,0 +1,70 @@
+// The main menu: every choice carries out its key command and the bar comes back until Esc.
+#include "core/main_menu.h"
+
+#include "core/terminal_fixture.h"
+
+namespace harbelin {
+namespace {
+
+using MainMenuTest = TerminalTest;
+
+constexpr std::string_view kBar = " Dial  File  Modem  Screen  Other  eXit ";
+
+TEST_F(MainMenuTest, HangUpFromTheModemMenuThenTheBarComesBackUntilEsc) {
+  console_.Extended(68);
+  console_.Type("mh");
+  console_.Key(27);
+  Run();
+  EXPECT_EQ(Sent(), "+++");
+  EXPECT_FALSE(Terminal.MenuRequest);
+  EXPECT_EQ(WindowDepth(), 0);
+  // The bar was read from three times: M, H in the pull-down, and Esc on the bar come back.
+  ASSERT_EQ(console_.top_row_at_key.size(), 5u);  // F10 (2 codes), M, H, Esc
+  EXPECT_EQ(console_.top_row_at_key[4].substr(1, kBar.size()), kBar);
+}
+
+TEST_F(MainMenuTest, EscInAPullDownBringsTheBarBackAtDial) {
+  console_.Extended(68);
+  console_.Type("f");
+  console_.Key(27);  // leaves the File menu
+  console_.Key(27);  // leaves the bar
+  Run();
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_FALSE(Terminal.MenuRequest);
+  EXPECT_EQ(Sent(), "");
+  const std::string& bar = console_.top_row_at_key.back();
+  EXPECT_EQ(bar.substr(1, kBar.size()), kBar);
+  EXPECT_EQ(Scr().Get(2, 1), (Cell{' ', 0x07}));  // the screen is back as it was
+}
+
+TEST_F(MainMenuTest, ExitRefusedFromTheBar) {
+  console_.Extended(68);
+  console_.Type("xn");
+  console_.Key(27);
+  Run();
+  EXPECT_FALSE(Terminal.ExitRequested);
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(MainMenuTest, ToggleFromTheScreenMenuRedrawsTheBarOnTheNewScreen) {
+  console_.Extended(68);
+  console_.Type("st");
+  console_.Key(27);
+  Run();
+  EXPECT_EQ(Scr().Rows(), 50);
+  EXPECT_EQ(Scr().Window(), (Rect{1, 1, 80, 49}));
+  EXPECT_EQ(console_.top_row_at_key.back().substr(1, kBar.size()), kBar);
+}
+
+TEST_F(MainMenuTest, LocalEchoAndLineFeedsFromTheModemMenu) {
+  console_.Extended(68);
+  console_.Type("ml");
+  console_.Type("ma");
+  console_.Key(27);
+  Run();
+  EXPECT_TRUE(Config().LocalEcho);
+  EXPECT_TRUE(Config().AddLineFeeds);
+}
+
+}  // namespace
+}  // namespace harbelin
