@@ -128,7 +128,7 @@ void BM_ModemTelnet(benchmark::State& state) {
   const int board = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   close(listener);
   // The board agrees to binary mode both ways, then floods.
-  const pid_t sender = FloodFrom(board, "\xFF\xFD\x00\xFF\xFB\x00");
+  const pid_t sender = FloodFrom(board, std::string("\xFF\xFD\x00\xFF\xFB\x00", 6));
   close(board);
   const std::string connect = ReadResultLine();
   if (connect.rfind("CONNECT", 0) != 0) {

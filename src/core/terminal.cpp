@@ -231,9 +231,7 @@ void KeyStep() {
 void Idle() {
   if (Terminal.CaptureOn) CaptureChecked(capture.TryFlush());
   if (Terminal.PrinterOn) (void)PrinterFlush();
-  int64_t now = TheConsole().MonotonicMs();
-  int to_next_second = static_cast<int>(1000 - now % 1000);
-  if (WaitForLine(to_next_second) == WaitResult::kTimeout) {
+  if (WaitForLine(TheConsole().MsToNextSecond()) == WaitResult::kTimeout) {
     // The clock moved: refresh the status line now rather than 40 passes later.
     Terminal.PassCount = 40;
   }

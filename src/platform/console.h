@@ -53,6 +53,8 @@ class Console {
   virtual DateTime Now() = 0;
   // Monotonic milliseconds, for ticks, deadlines and throttling.
   virtual int64_t MonotonicMs() = 0;
+  // Milliseconds until the time of day (Now) reaches its next whole second.
+  virtual int MsToNextSecond() = 0;
 
   // Brings the host terminal up to date with the grid (rate-limited by the real console unless
   // forced).

@@ -90,7 +90,7 @@ class InterruptFlag {
 
 // Kept outside the machine so that taking and giving back the flag needs nothing else.
 InterruptFlag interrupt_flag;
-bool attention = false;  // under the flag: some unit has kick or held set
+std::atomic<bool> attention{false};
 
 // A COM port's UART with the device behind it. Everything but the device and the thread is
 // guarded by the interrupt flag.
@@ -492,7 +492,7 @@ void DisableInterrupts() {
 
 void EnableInterrupts() {
   if (!t_self.holds || t_self.in_handler) return;  // a handler never turns them on under itself
-  if (attention) ServeAttention();
+  if (attention.load(std::memory_order_relaxed)) ServeAttention();
   t_self.holds = false;
   interrupt_flag.Unlock();
 }
@@ -612,6 +612,7 @@ void AttachNoHardware(int port, std::string why) {
   JoinUnit(std::move(leaving));
 }
 
+void PollAttention() { if (attention.load(std::memory_order_relaxed)) { DisableInterrupts(); EnableInterrupts(); } }
 void SetHaltHook(std::function<void()> hook) {
   M().halt_hook = std::move(hook);
 }

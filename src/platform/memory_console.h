@@ -48,6 +48,7 @@ class MemoryConsole : public Console {
   void Delay(unsigned ms) override;
   DateTime Now() override;
   int64_t MonotonicMs() override { return now_ms_; }
+  int MsToNextSecond() override { return static_cast<int>(1000 - now_ms_ % 1000); }
   void Flush(bool) override { ++flushes; }
   void Suspend() override { ++suspends; }
   void Resume() override {}

@@ -385,6 +385,12 @@ int64_t TerminalConsole::MonotonicMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+int TerminalConsole::MsToNextSecond() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int>(1000 - ts.tv_nsec / 1000000);
+}
+
 void TerminalConsole::Flush(bool force) {
   Render(force);
 }

@@ -53,6 +53,7 @@ class TerminalConsole : public Console {
   void Delay(unsigned ms) override;
   DateTime Now() override;
   int64_t MonotonicMs() override;
+  int MsToNextSecond() override;
   void Flush(bool force = false) override;
   void Suspend() override;
   void Resume() override;

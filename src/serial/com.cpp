@@ -1,6 +1,7 @@
 #include "serial/com.h"
 
 namespace harbelin {
+void PollAttention();
 namespace {
 
 constexpr uint16_t kPicCommand = 0x20, kPicMask = 0x21;
@@ -169,12 +170,10 @@ bool com_carrier() {
 
 uint8_t com_rx() {
   if (!driver.installed || driver.rx_count.load(std::memory_order_acquire) == 0) return 0;
-  DisableInterrupts();
   const uint8_t byte = driver.rx_buffer[driver.rx_tail - 1];
   driver.rx_tail = NextRx(driver.rx_tail);
-  driver.rx_count.store(driver.rx_count.load(std::memory_order_relaxed) - 1,
-                        std::memory_order_relaxed);
-  EnableInterrupts();
+  driver.rx_count.fetch_sub(1, std::memory_order_release);
+  PollAttention();
   return byte;
 }
 
@@ -237,7 +236,7 @@ void com_isr() {
         if (count < kRxBufferSize) {
           driver.rx_buffer[driver.rx_head - 1] = byte;
           driver.rx_head = NextRx(driver.rx_head);
-          driver.rx_count.store(static_cast<uint16_t>(count + 1), std::memory_order_release);
+          driver.rx_count.fetch_add(1, std::memory_order_release);
         }
         break;
       }
