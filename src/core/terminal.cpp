@@ -1,6 +1,7 @@
 #include "core/terminal.h"
 
 #include <array>
+#include <climits>
 #include <cstring>
 
 #include "ansi/ansi.h"
@@ -38,6 +39,11 @@ size_t recent_next = 0;
 // The capture file, open while CaptureOn. Buffered, and flushed whenever the loop goes idle, so
 // that what was received is on disk as soon as the line pauses.
 ByteFile capture;
+
+// When the status line was last redrawn; kStatusDue makes the next refresh happen at once.
+constexpr int64_t kStatusDue = INT64_MIN;
+constexpr int64_t kStatusMinMs = 50;
+int64_t last_status_ms = kStatusDue;
 
 uint8_t Dialog() {
   return Config().DialogColor;
@@ -234,7 +240,20 @@ void Idle() {
   if (WaitForLine(TheConsole().MsToNextSecond()) == WaitResult::kTimeout) {
     // The clock moved: refresh the status line now rather than 40 passes later.
     Terminal.PassCount = 40;
+    last_status_ms = kStatusDue;
   }
+}
+
+// While a board floods the line, forty passes take a microsecond: the status line is then
+// redrawn at most every 50 ms, which nobody can tell from every forty bytes.
+void StatusStep() {
+  const int64_t now = TheConsole().MonotonicMs();
+  if (last_status_ms != kStatusDue && now - last_status_ms < kStatusMinMs) {
+    Terminal.PassCount = 0;
+    return;
+  }
+  last_status_ms = now;
+  UpdateStatusLine();
 }
 
 }  // namespace
@@ -327,7 +346,7 @@ void KeyCommand(uint8_t scan_code) {
 
 void TerminalPass() {
   if (Terminal.MenuRequest || KeyPressed()) KeyStep();
-  if (++Terminal.PassCount >= 40 && Config().StatusLine) UpdateStatusLine();
+  if (++Terminal.PassCount >= 40 && Config().StatusLine) StatusStep();
   ReceiveStep();
   if (!Terminal.ExitRequested && !Terminal.MenuRequest && !KeyPressed() && com_rx_empty()) Idle();
 }
