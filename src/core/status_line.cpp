@@ -32,7 +32,7 @@ void DrawFlags(int row, uint8_t color) {
                          config.KeepLog};
   const uint8_t off = color & 0xF0;
   for (int i = 0; i < 7; ++i) {
-    WriteAt(45 + i, row, flags[i] ? color : off, std::string_view("LEPASCF" + i, 1));
+    WriteAt(45 + i, row, flags[i] ? color : off, std::string_view("LEPASCF").substr(i, 1));
   }
   WriteAt(52, row, off, "     ");
 }
