@@ -1,16 +1,14 @@
 #include "config/config_record.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "support/work_dir.h"
 
 namespace harbelin {
 namespace {
@@ -23,26 +21,13 @@ class ConfigRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetConsole(&console_);
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("harbelin-config-" + std::to_string(getpid()));
-    fs::create_directory(dir_);
-    fs::current_path(dir_);
     setup_runs = 0;
     SetFirstRunSetup(nullptr);
     SetDirectoryCheck(nullptr);
   }
   void TearDown() override {
     SetFirstRunSetup(nullptr);
-    fs::current_path(home_);
-    fs::remove_all(dir_);
     SetConsole(nullptr);
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
   }
 
   static inline int setup_runs = 0;
@@ -52,8 +37,8 @@ class ConfigRecordTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
+  ScopedWorkDir work_dir_;
   MemoryConsole console_;
-  fs::path home_, dir_;
 };
 
 void PutText(Image& image, size_t offset, std::string_view text) {
@@ -98,7 +83,7 @@ std::string AsString(const Image& image) {
 TEST_F(ConfigRecordTest, FirstStartWritesTheDefaultsAndGoesToSetup) {
   SetFirstRunSetup([] { ++setup_runs; });
   LoadConfiguration();
-  EXPECT_EQ(Get("harbelin.cnf"), AsString(DefaultImage()));
+  EXPECT_EQ(ReadWholeFile("harbelin.cnf"), AsString(DefaultImage()));
   EXPECT_EQ(setup_runs, 1);
   EXPECT_EQ(Row(1), "No config file found.  Going to setup.");
   EXPECT_EQ(Row(2), "Could not find HARBELIN.EXP --> Creating it.");
@@ -122,28 +107,28 @@ TEST_F(ConfigRecordTest, SetupThatSavesChangesWhatIsLoaded) {
   });
   LoadConfiguration();
   EXPECT_EQ(Config().Port, 1);
-  EXPECT_EQ(Get("harbelin.cnf")[271], 1);
+  EXPECT_EQ(ReadWholeFile("harbelin.cnf")[271], 1);
 }
 
 TEST_F(ConfigRecordTest, ALongerFileKeepsItsTailOnSave) {
   std::string tail(88, '\xAA');
-  Put("Harbelin.CNF", AsString(DefaultImage()) + tail);
-  Put("harbelin.exp", std::string(930, '\0'));
+  WriteWholeFile("Harbelin.CNF", AsString(DefaultImage()) + tail);
+  WriteWholeFile("harbelin.exp", std::string(930, '\0'));
   LoadConfiguration();
   Config().LocalEcho = !Config().LocalEcho;
   Config().Baud = 38400;
   ASSERT_TRUE(SaveConfiguration().ok());
-  std::string saved = Get("Harbelin.CNF");
+  std::string saved = ReadWholeFile("Harbelin.CNF");
   ASSERT_EQ(saved.size(), 600u);
   EXPECT_EQ(saved.substr(512), tail);
   EXPECT_EQ(saved[277], 1);
   EXPECT_EQ(static_cast<uint8_t>(saved[267]), 0x00);  // 38400 = 0x9600, unsigned
   EXPECT_EQ(static_cast<uint8_t>(saved[268]), 0x96);
-  EXPECT_EQ(Get("harbelin.exp"), std::string(930, '\0'));  // an existing table is kept
+  EXPECT_EQ(ReadWholeFile("harbelin.exp"), std::string(930, '\0'));  // an existing table is kept
 }
 
 TEST_F(ConfigRecordTest, AShortFileEndsStartUpWithRunTimeError100) {
-  Put("harbelin.cnf", std::string(100, '\0'));
+  WriteWholeFile("harbelin.cnf", std::string(100, '\0'));
   try {
     LoadConfiguration();
     FAIL() << "a short configuration file must not load";

@@ -1,38 +1,19 @@
 #include "config/protocol_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/memory_console.h"
+#include "support/work_dir.h"
 
 namespace harbelin {
 namespace {
 
-namespace fs = std::filesystem;
-
 class ProtocolFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetConsole(&console_);
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("harbelin-protocol-" + std::to_string(getpid()));
-    fs::create_directory(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    SetConsole(nullptr);
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  void SetUp() override { SetConsole(&console_); }
+  void TearDown() override { SetConsole(nullptr); }
 
   // A screen row as text, without its trailing blanks.
   std::string Row(int row) const {
@@ -40,8 +21,8 @@ class ProtocolFileTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
+  ScopedWorkDir work_dir_;
   MemoryConsole console_;
-  fs::path home_, dir_;
 };
 
 TEST_F(ProtocolFileTest, CreatesTenPlaceholders) {
@@ -51,7 +32,7 @@ TEST_F(ProtocolFileTest, CreatesTenPlaceholders) {
   ASSERT_EQ(placeholder.size(), 93u);
   std::string want;
   for (int i = 0; i < 10; ++i) want += placeholder;
-  EXPECT_EQ(Get("harbelin.exp"), want);
+  EXPECT_EQ(ReadWholeFile("harbelin.exp"), want);
 
   ProtocolTable table;
   ASSERT_TRUE(ReadProtocolTable(table).ok());
@@ -63,13 +44,13 @@ TEST_F(ProtocolFileTest, CreatesTenPlaceholders) {
 
 TEST_F(ProtocolFileTest, WritingTheTenthEntryTouchesOnlyItsBytes) {
   CreateProtocolFile();
-  std::string before = Get("harbelin.exp");
+  std::string before = ReadWholeFile("harbelin.exp");
   ProtocolEntry entry;
   entry.Name = "Kermit";
   entry.UploadBatch = "KSEND.BAT";
   entry.DownloadBatch = std::string(35, 'd');  // cut to the field's 30 characters
   ASSERT_TRUE(WriteProtocolEntry(9, entry).ok());
-  std::string after = Get("harbelin.exp");
+  std::string after = ReadWholeFile("harbelin.exp");
   ASSERT_EQ(after.size(), 930u);
   EXPECT_EQ(after.substr(0, 837), before.substr(0, 837));
   EXPECT_EQ(after.substr(837, 7), "\x06Kermit");
@@ -87,7 +68,7 @@ TEST_F(ProtocolFileTest, AShortOrMissingTableFailsAndChangesNothing) {
   ProtocolTable table;
   table[0].Name = "kept";
   EXPECT_EQ(ReadProtocolTable(table).code, 2);
-  std::ofstream("harbelin.exp", std::ios::binary) << std::string(93 * 9, '\0');
+  WriteWholeFile("harbelin.exp", std::string(93 * 9, '\0'));
   EXPECT_EQ(ReadProtocolTable(table).code, 100);
   EXPECT_EQ(table[0].Name.str(), "kept");
   EXPECT_EQ(WriteProtocolEntry(10, ProtocolEntry{}).code, 100);

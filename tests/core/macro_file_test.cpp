@@ -1,41 +1,22 @@
 #include "core/macro_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/work_dir.h"
 
 namespace harbelin {
 namespace {
 
-namespace fs = std::filesystem;
-
 class MacroFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("harbelin-macro-" + std::to_string(getpid()));
-    fs::create_directory(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  fs::path home_, dir_;
+  ScopedWorkDir work_dir_;
 };
 
 TEST_F(MacroFileTest, CreatesTenEmptyMacros) {
   CreateMacroFile();
-  EXPECT_EQ(Get("harbelin.mac"), std::string(600, '\0'));
+  EXPECT_EQ(ReadWholeFile("harbelin.mac"), std::string(600, '\0'));
   MacroText text("stale");
   ASSERT_TRUE(ReadMacro(1, text).ok());
   EXPECT_TRUE(text.empty());
@@ -46,7 +27,7 @@ TEST_F(MacroFileTest, WritingMacroTenTouchesOnlyItsRecord) {
   std::string full(59, 'm');
   ASSERT_TRUE(WriteMacro(10, MacroText(full + "dropped")).ok());
   ASSERT_TRUE(WriteMacro(1, MacroText("Hello~m")).ok());
-  std::string file = Get("harbelin.mac");
+  std::string file = ReadWholeFile("harbelin.mac");
   ASSERT_EQ(file.size(), 600u);
   EXPECT_EQ(file.substr(0, 8), "\x07Hello~m");
   EXPECT_EQ(file.substr(60, 480), std::string(480, '\0'));
@@ -65,7 +46,7 @@ TEST_F(MacroFileTest, ANumberOutsideOneToTenOrAMissingFileFails) {
   EXPECT_EQ(ReadMacro(11, text).code, 100);
   EXPECT_EQ(WriteMacro(11, text).code, 100);
   EXPECT_EQ(text.str(), "kept");
-  EXPECT_EQ(Get("harbelin.mac").size(), 600u);
+  EXPECT_EQ(ReadWholeFile("harbelin.mac").size(), 600u);
 }
 
 }  // namespace

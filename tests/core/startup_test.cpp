@@ -42,10 +42,6 @@ class RecordingConsole : public MemoryConsole {
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("harbelin-startup-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
     SetConsole(&console_);
     auto device = std::make_unique<TestLine>();
     line_ = device.get();
@@ -56,8 +52,6 @@ class StartupTest : public testing::Test {
     ResetComDriver();
     ResetPortBus();
     SetConsole(nullptr);
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
   }
   int Run(std::vector<std::string> args = {}) { return RunHarbelin(args); }
   std::string Sent() {
@@ -66,10 +60,10 @@ class StartupTest : public testing::Test {
     return sent;
   }
 
+  ScopedWorkDir work_dir_;
   RecordingConsole console_;
   TestLine* line_ = nullptr;
   std::unique_ptr<AttachedUart> uart_;
-  fs::path dir_, old_dir_;
 };
 
 TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {

@@ -69,7 +69,7 @@ TEST_F(StatusLineTest, ACallThatEndsIsLoggedAndItsTimeAddedOnce) {
   uart_->Pump();
   UpdateStatusLine();
   UpdateStatusLine();
-  EXPECT_EQ(ReadFile("harbelin.log"),
+  EXPECT_EQ(ReadWholeFile("harbelin.log"),
             "05/07/93  9:06:08:  Disconnected, elapsed time  0:01:05\r\n");
   EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 165u);
   EXPECT_EQ(CurrentRecord, kNoRecord);
@@ -127,7 +127,8 @@ TEST_F(StatusLineTest, TheClockMovesWhileTheLoopIdles) {
 TEST_F(StatusLineTest, TheLogIsAppendedTo) {
   WriteLog("one");
   WriteLog("two");
-  EXPECT_EQ(ReadFile("harbelin.log"), "05/07/93  9:05:03:  one\r\n05/07/93  9:05:03:  two\r\n");
+  EXPECT_EQ(ReadWholeFile("harbelin.log"),
+            "05/07/93  9:05:03:  one\r\n05/07/93  9:05:03:  two\r\n");
 }
 
 }  // namespace

@@ -3,12 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,17 +18,13 @@
 #include "platform/memory_console.h"
 #include "serial/com.h"
 #include "support/test_line.h"
+#include "support/work_dir.h"
 #include "ui/windows.h"
 
 namespace harbelin {
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The in-memory console, with a hook that runs whenever the program blocks: the moment a
 // board's next bytes or the user's next key can arrive.
@@ -52,10 +45,6 @@ class HookedConsole : public MemoryConsole {
 class TerminalTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("harbelin-terminal-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
     SetConsole(&console_);
     InitScreen();
     AnsiModuleStart();
@@ -76,8 +65,6 @@ class TerminalTest : public testing::Test {
     ResetComDriver();
     ResetPortBus();
     SetConsole(nullptr);
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
   }
 
   // The board sends bytes; the loop runs until it has shown them and served every key.
@@ -101,10 +88,10 @@ class TerminalTest : public testing::Test {
   }
   Cell At(int col, int row) { return Scr().Get(col, row); }
 
+  ScopedWorkDir work_dir_;
   HookedConsole console_;
   TestLine* line_ = nullptr;
   std::unique_ptr<AttachedUart> uart_;
-  fs::path dir_, old_dir_;
 };
 
 }  // namespace harbelin

@@ -50,7 +50,7 @@ TEST_F(TerminalTest, EscapeSequencesOnScreenAndInTheCaptureFile) {
   Receive("\x1b[1;31mC");
   console_.Extended(119);  // off
   Run();
-  EXPECT_EQ(ReadFile("capture.txt"),
+  EXPECT_EQ(ReadWholeFile("capture.txt"),
             "A\x1bX\x1b[1;31mB\x1b"
             "C");
   EXPECT_EQ(At(2, 1).ch, 0x1B);  // ESC X shows the ESC glyph and X
@@ -121,7 +121,7 @@ TEST_F(TerminalTest, CaptureTwiceEmptiesTheFileAgain) {
     console_.Extended(119);
     Run();
   }
-  EXPECT_EQ(ReadFile("capture.txt"), "2");
+  EXPECT_EQ(ReadWholeFile("capture.txt"), "2");
 }
 
 TEST_F(TerminalTest, ACaptureFileThatCannotBeCreatedShowsABoxAndTheCallStays) {
@@ -175,7 +175,7 @@ TEST_F(TerminalTest, ScreenDumpToAFileThatCannotBeWrittenShowsABox) {
   console_.Extended(25);  // Alt-P
   console_.Type("\r");
   Run();
-  EXPECT_EQ(ReadFile("screen.dmp").substr(0, 8), "hello \r\n");
+  EXPECT_EQ(ReadWholeFile("screen.dmp").substr(0, 8), "hello \r\n");
   console_.Extended(25);
   console_.Type("\b\b\b\b\b\b\b\b\b\bno/dir/x\r ");
   Run();

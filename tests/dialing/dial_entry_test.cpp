@@ -2,21 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "config/config_record.h"
 #include "platform/memory_console.h"
+#include "support/work_dir.h"
 
 namespace harbelin {
 namespace {
-
-namespace fs = std::filesystem;
 
 using Record = std::array<uint8_t, 110>;
 
@@ -24,26 +19,11 @@ class DialEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetConsole(&console_);
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("harbelin-dial-" + std::to_string(getpid()));
-    fs::create_directory(dir_);
-    fs::current_path(dir_);
     Config() = DefaultConfig();
     DirectoryFileName = "harbelin.DIR";
     SetDirectoryRedraw(nullptr);
   }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    SetConsole(nullptr);
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  void TearDown() override { SetConsole(nullptr); }
   static std::string Image(const DialEntry& entry) {
     Record record{};
     EncodeDialEntry(entry, record);
@@ -60,7 +40,7 @@ class DialEntryTest : public ::testing::Test {
     std::string file;
     for (int i = 0; i < 100; ++i)
       file += Image(Board("Board " + std::to_string(i), "555-0" + std::to_string(i)));
-    Put(name, file);
+    WriteWholeFile(name, file);
   }
 
   // A screen row as text, without its trailing blanks.
@@ -69,8 +49,8 @@ class DialEntryTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
+  ScopedWorkDir work_dir_;
   MemoryConsole console_;
-  fs::path home_, dir_;
 };
 
 TEST_F(DialEntryTest, EmptyEntryBytes) {
@@ -140,7 +120,7 @@ TEST_F(DialEntryTest, StartUpCreatesAnOwnerOnlyDirectoryOfEmptyEntries) {
   InitDialing();
   LoadConfiguration();
   EXPECT_EQ(Row(3), "Harbelin.dir not found --> Creating it.");
-  std::string file = Get("harbelin.dir");
+  std::string file = ReadWholeFile("harbelin.dir");
   ASSERT_EQ(file.size(), 11000u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(file.substr(i * 110, 110), Image(EmptyEntry()));
   struct stat st;
@@ -153,9 +133,9 @@ TEST_F(DialEntryTest, StartUpCreatesAnOwnerOnlyDirectoryOfEmptyEntries) {
   EXPECT_EQ((*DirectoryTable())[0].Password.str(), "None.");
   EXPECT_EQ((*DirectoryTable())[99].LastOn.str(), "00/00/00");
 
-  Put("harbelin.dir", "kept");
+  WriteWholeFile("harbelin.dir", "kept");
   CheckDefaultDirectory();  // an existing directory, whatever it holds, is never recreated
-  EXPECT_EQ(Get("harbelin.dir"), "kept");
+  EXPECT_EQ(ReadWholeFile("harbelin.dir"), "kept");
 }
 
 TEST_F(DialEntryTest, InitDialingSetsTheRunWideState) {
@@ -194,7 +174,7 @@ TEST_F(DialEntryTest, LoadingFillsTheTableClearsMarksAndRedraws) {
   MarkedCount = 1;
   DirectoryFileName = "other.DIR";
   EXPECT_EQ(LoadDirectory().code, 2);
-  Put("other.dir", Get("harbelin.dir").substr(0, 5500));
+  WriteWholeFile("other.dir", ReadWholeFile("harbelin.dir").substr(0, 5500));
   EXPECT_EQ(LoadDirectory().code, 100);
   EXPECT_EQ((*DirectoryTable())[42].Name.str(), "Board 42");
   EXPECT_EQ(MarkedCount, 1);
@@ -218,10 +198,10 @@ TEST_F(DialEntryTest, TheTableExistsOnlyWhileHeld) {
 
 TEST_F(DialEntryTest, WriteBackTouchesOnlyItsRecord) {
   PutBoards("harbelin.dir");
-  std::string before = Get("harbelin.dir");
+  std::string before = ReadWholeFile("harbelin.dir");
   DialEntry edited = Board("New board", "555-1234");
   ASSERT_TRUE(WriteDirectoryRecord(0, edited).ok());
-  std::string after = Get("harbelin.dir");
+  std::string after = ReadWholeFile("harbelin.dir");
   EXPECT_EQ(after.substr(0, 110), Image(edited));
   EXPECT_EQ(after.substr(110), before.substr(110));
   EXPECT_EQ(WriteDirectoryRecord(100, edited).code, 100);
@@ -230,7 +210,7 @@ TEST_F(DialEntryTest, WriteBackTouchesOnlyItsRecord) {
   ASSERT_TRUE(LoadDirectory().ok());
   std::swap((*DirectoryTable())[0], (*DirectoryTable())[99]);
   ASSERT_TRUE(RewriteDirectory().ok());
-  after = Get("harbelin.dir");
+  after = ReadWholeFile("harbelin.dir");
   EXPECT_EQ(after.substr(99 * 110), Image(edited));
   EXPECT_EQ(after.substr(0, 110), before.substr(99 * 110));
   EXPECT_EQ(after.substr(110, 98 * 110), before.substr(110, 98 * 110));
@@ -242,15 +222,15 @@ TEST_F(DialEntryTest, CallWriteBackRefusesADifferentBoard) {
   call.TimesOn = 9;
   AddSeconds(call.TotalTime, 3600);
   ASSERT_TRUE(WriteBackCall(3, call));
-  EXPECT_EQ(Get("harbelin.dir").substr(330, 110), Image(call));
+  EXPECT_EQ(ReadWholeFile("harbelin.dir").substr(330, 110), Image(call));
 
   // The directory was sorted during the call: position 3 now holds another board.
-  std::string before = Get("harbelin.dir");
+  std::string before = ReadWholeFile("harbelin.dir");
   DialEntry moved = Board("Board 4", "555-04");
   EXPECT_FALSE(WriteBackCall(3, moved));
   EXPECT_FALSE(WriteBackCall(3, Board("Board 3", "555-99")));  // same name, another number
   EXPECT_FALSE(WriteBackCall(kNoRecord, call));
-  EXPECT_EQ(Get("harbelin.dir"), before);
+  EXPECT_EQ(ReadWholeFile("harbelin.dir"), before);
 
   DirectoryFileName = "gone.DIR";
   try {

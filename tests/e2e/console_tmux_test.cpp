@@ -1,234 +1,22 @@
 // The real console in a real terminal: console_check runs in a detached tmux pane, and the
 // tests read the pane with capture-pane and type with send-keys.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/dos_system.h"
+#include "support/tmux_session.h"
 
+namespace harbelin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a program with its standard output captured; standard error is dropped.
-std::string Run(const std::vector<std::string>& argv, int* status = nullptr) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, STDERR_FILENO);
-    dup2(null, STDIN_FILENO);
-    close(out[0]);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (status != nullptr) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return text;
-}
-
-bool HaveTmux() {
-  int status = -1;
-  Run({"tmux", "-V"}, &status);
-  return status == 0;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The characters of a UTF-8 line, one string each, so that columns can be counted.
-std::vector<std::string> Chars(const std::string& line) {
-  std::vector<std::string> chars;
-  for (size_t i = 0; i < line.size();) {
-    size_t length = 1;
-    const auto lead = static_cast<unsigned char>(line[i]);
-    if (lead >= 0xF0) {
-      length = 4;
-    } else if (lead >= 0xE0) {
-      length = 3;
-    } else if (lead >= 0xC0) {
-      length = 2;
-    }
-    chars.push_back(line.substr(i, length));
-    i += length;
-  }
-  return chars;
-}
-
-// Columns first to first + count - 1 (1-based) of a line.
-std::string Columns(const std::string& line, int first, int count) {
-  std::vector<std::string> chars = Chars(line);
-  std::string text;
-  for (int col = first; col < first + count && col <= static_cast<int>(chars.size()); ++col) {
-    text += chars[static_cast<size_t>(col - 1)];
-  }
-  return text;
-}
-
-// A cell as tmux reports it with capture-pane -e: the character and its colours (ANSI numbers
-// 0-15, -1 for the default) and attributes.
-struct StyledCell {
-  std::string ch;
-  int fg = -1, bg = -1;
-  bool bold = false, blink = false;
-};
-
-std::vector<std::vector<StyledCell>> ParseStyled(const std::string& capture) {
-  std::vector<std::vector<StyledCell>> rows(1);
-  StyledCell style;
-  for (size_t i = 0; i < capture.size();) {
-    if (capture[i] == '\n') {
-      rows.emplace_back();
-      ++i;
-    } else if (capture.compare(i, 2, "\x1b[") == 0) {
-      size_t end = capture.find('m', i);
-      if (end == std::string::npos) break;
-      std::vector<int> params;
-      std::istringstream in(capture.substr(i + 2, end - i - 2));
-      for (std::string p; std::getline(in, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
-      if (params.empty()) params.push_back(0);
-      for (size_t k = 0; k < params.size(); ++k) {
-        int p = params[k];
-        if (p == 0) {
-          style = StyledCell{};
-        } else if (p == 1) {
-          style.bold = true;
-        } else if (p == 5) {
-          style.blink = true;
-        } else if (p == 22) {
-          style.bold = false;
-        } else if (p == 25) {
-          style.blink = false;
-        } else if (p >= 30 && p <= 37) {
-          style.fg = p - 30;
-        } else if (p == 39) {
-          style.fg = -1;
-        } else if (p >= 40 && p <= 47) {
-          style.bg = p - 40;
-        } else if (p == 49) {
-          style.bg = -1;
-        } else if (p >= 90 && p <= 97) {
-          style.fg = p - 90 + 8;
-        } else if (p >= 100 && p <= 107) {
-          style.bg = p - 100 + 8;
-        } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
-          (p == 38 ? style.fg : style.bg) = params[k + 2];
-          k += 2;
-        }
-      }
-      i = end + 1;
-    } else {
-      std::string ch = Chars(capture.substr(i, 4)).front();
-      StyledCell cell = style;
-      cell.ch = ch;
-      rows.back().push_back(cell);
-      i += ch.size();
-    }
-  }
-  return rows;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int deadline_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// One tmux server of its own (a socket unique to this process and pane) with one pane.
-class TmuxPane {
- public:
-  TmuxPane(int cols, int rows, const std::string& command) {
-    static int serial = 0;
-    socket_ = "harbelin-console-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    Tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(cols), "-y", std::to_string(rows),
-          command});
-    Tmux({"set-option", "-t", "t", "remain-on-exit", "on"});
-    // Should this test be killed before it cleans up, the server still goes away.
-    Tmux({"run-shell", "-b",
-          "tail --pid=" + std::to_string(getpid()) + " -f /dev/null; tmux -L " + socket_ +
-              " kill-server"});
-  }
-  ~TmuxPane() { Tmux({"kill-server"}); }
-
-  std::string Tmux(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"tmux", "-u", "-f", "/dev/null", "-L", socket_});
-    return Run(args);
-  }
-  std::vector<std::string> Lines() const {
-    return SplitLines(Tmux({"capture-pane", "-p", "-t", "t"}));
-  }
-  // Row 1 is the pane's top line; rows past the captured text are empty.
-  std::string Row(int row) const {
-    std::vector<std::string> lines = Lines();
-    return row <= static_cast<int>(lines.size()) ? lines[static_cast<size_t>(row - 1)] : "";
-  }
-  std::vector<std::vector<StyledCell>> Styled() const {
-    return ParseStyled(Tmux({"capture-pane", "-e", "-p", "-t", "t"}));
-  }
-  // The screen and its scrollback, for what a program printed after leaving full-screen mode.
-  std::string History() const { return Tmux({"capture-pane", "-p", "-S", "-100", "-t", "t"}); }
-  std::string Format(const std::string& format) const {
-    std::string text = Tmux({"display-message", "-p", "-t", "t", format});
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-  void Keys(const std::string& key) const { Tmux({"send-keys", "-t", "t", key}); }
-  void Literal(const std::string& text) const { Tmux({"send-keys", "-t", "t", "-l", text}); }
-
-  bool WaitFor(const std::function<bool()>& condition) const { return ::WaitFor(condition); }
-  bool WaitForRow(int row, const std::string& text) const {
-    return WaitFor([&] { return Row(row) == text; });
-  }
-  bool WaitForText(const std::string& text) const {
-    return WaitFor([&] { return History().find(text) != std::string::npos; });
-  }
-
- private:
-  std::string socket_;
-};
 
 struct TermCase {
   const char* term;
@@ -261,19 +49,19 @@ class ConsoleTmuxTest : public ::testing::TestWithParam<TermCase> {
   // The shell command of the pane: console_check between two snapshots of the terminal's modes,
   // and its exit code.
   std::string Command(const TermCase& tc, const std::string& args = "") const {
-    const std::string d = Quote(dir_.string());
+    const std::string d = ShellQuote(dir_.string());
     return "stty -g > " + d + "/before; env TERM=" + std::string(tc.term) +
-           " LANG= LC_ALL=" + tc.locale + " " + Quote(CONSOLE_CHECK_PATH) + " --pidfile " + d +
+           " LANG= LC_ALL=" + tc.locale + " " + ShellQuote(CONSOLE_CHECK_PATH) + " --pidfile " + d +
            "/pid " + args + "; echo exit $?; stty -g > " + d + "/after";
   }
   pid_t CheckPid() const {
     pid_t pid = 0;
-    WaitFor([&] { return (pid = std::atoi(ReadFile(dir_ / "pid").c_str())) > 0; });
+    WaitUntil([&] { return (pid = std::atoi(ReadFileBytes(dir_ / "pid").c_str())) > 0; });
     return pid;
   }
   bool ModesRestored() const {
-    bool written = WaitFor([&] { return !ReadFile(dir_ / "after").empty(); });
-    return written && ReadFile(dir_ / "before") == ReadFile(dir_ / "after");
+    bool written = WaitUntil([&] { return !ReadFileBytes(dir_ / "after").empty(); });
+    return written && ReadFileBytes(dir_ / "before") == ReadFileBytes(dir_ / "after");
   }
 
   fs::path dir_;
@@ -448,7 +236,7 @@ TEST_F(ConsoleTmuxXtermTest, FloodEndsWithItsLastLinesShown) {
   TmuxPane pane(80, 25, Command(xterm_));
   ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
   pane.Keys("C-f");
-  ASSERT_TRUE(pane.WaitFor([&] { return pane.Row(25).starts_with("Flooded 20000 lines"); }))
+  ASSERT_TRUE(WaitUntil([&] { return pane.Row(25).starts_with("Flooded 20000 lines"); }))
       << pane.History();
   std::vector<std::string> lines = pane.Lines();
   ASSERT_GE(lines.size(), 23u);
@@ -506,3 +294,4 @@ TEST_F(ConsoleTmuxXtermTest, SuspendLendsTheTerminalAndResumeRedrawsTheGrid) {
 }
 
 }  // namespace
+}  // namespace harbelin

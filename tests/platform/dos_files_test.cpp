@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/work_dir.h"
 
 namespace harbelin {
 namespace {
@@ -19,24 +18,6 @@ namespace fs = std::filesystem;
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("harbelin-files-" + std::to_string(getpid()));
-    fs::create_directory(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   static std::vector<std::string> Listing() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(".")) {
@@ -46,7 +27,7 @@ class DosFilesTest : public ::testing::Test {
     return names;
   }
 
-  fs::path home_, dir_;
+  ScopedWorkDir work_dir_;
 };
 
 std::span<const uint8_t> Bytes(const std::string& text) {
@@ -54,7 +35,7 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 }
 
 TEST_F(DosFilesTest, NamesMatchWithoutRegardToCase) {
-  Put("harbelin.cnf", "ABCD");
+  WriteWholeFile("harbelin.cnf", "ABCD");
   RecordFile file(4);
   file.Open("HARBELIN.CNF");
   std::array<uint8_t, 4> record{};
@@ -67,7 +48,7 @@ TEST_F(DosFilesTest, NamesMatchWithoutRegardToCase) {
   file.Write(Bytes("WXYZ"));
   file.Close();
   EXPECT_EQ(Listing(), std::vector<std::string>{"harbelin.cnf"});
-  EXPECT_EQ(Get("harbelin.cnf"), "WXYZ");
+  EXPECT_EQ(ReadWholeFile("harbelin.cnf"), "WXYZ");
 
   // A new file keeps the spelling it was created with.
   TextFile text;
@@ -102,10 +83,10 @@ TEST_F(DosFilesTest, RecordFileSeekReadWriteAndReadPastEnd) {
   file.Seek(3);                          // the end itself: writing there appends
   file.Write(Bytes("ddd"));
   file.Close();
-  EXPECT_EQ(Get("recs.dat"), "aaaBBBcccddd");
+  EXPECT_EQ(ReadWholeFile("recs.dat"), "aaaBBBcccddd");
 
   // A partial record at the end is no record.
-  Put("short.dat", "xxxxy");
+  WriteWholeFile("short.dat", "xxxxy");
   file.Open("short.dat", Access::kRead);
   EXPECT_EQ(file.FileSize(), 1u);
   file.Read(record);
@@ -166,12 +147,12 @@ TEST_F(DosFilesTest, OwnerOnlyFilesCannotBeReadByOthers) {
   file.Close();
   EXPECT_EQ(mode("secret.dir"), 0600u);
 
-  Put("old.dir", "xx");
+  WriteWholeFile("old.dir", "xx");
   chmod("old.dir", 0644);
   file.Create("OLD.DIR", Privacy::kOwnerOnly);  // emptied and no longer readable by others
   file.Close();
   EXPECT_EQ(mode("old.dir"), 0600u);
-  EXPECT_EQ(Get("old.dir"), "");
+  EXPECT_EQ(ReadWholeFile("old.dir"), "");
 }
 
 struct LineCase {
@@ -195,7 +176,7 @@ TEST_F(DosFilesTest, TextLinesEndWithCrLfOrLfAndAreCutAtTheMaximum) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.content.substr(0, 20));
-    Put("lines.txt", c.content);
+    WriteWholeFile("lines.txt", c.content);
     TextFile file;
     file.OpenRead("LINES.TXT");
     std::vector<std::string> lines;
@@ -215,12 +196,12 @@ TEST_F(DosFilesTest, TextIsWrittenWithCrLfAndAppended) {
   file.Write("sec");
   file.WriteLine("ond");
   file.Close();
-  EXPECT_EQ(Get("log.txt"), "first\r\nsecond\r\n");
+  EXPECT_EQ(ReadWholeFile("log.txt"), "first\r\nsecond\r\n");
 
   file.Create("log.txt");
   file.WriteLine();
   file.Close();
-  EXPECT_EQ(Get("log.txt"), "\r\n");
+  EXPECT_EQ(ReadWholeFile("log.txt"), "\r\n");
   EXPECT_EQ(file.TryWriteLine("x").code, 103);
 }
 
@@ -235,7 +216,7 @@ TEST_F(DosFilesTest, ByteFileGathersSmallWritesAndReadsBack) {
   }
   EXPECT_EQ(file.FileSize(), 10000u);  // the size counts what is still buffered
   file.Close();
-  EXPECT_EQ(Get("capture.txt"), expected);
+  EXPECT_EQ(ReadWholeFile("capture.txt"), expected);
 
   file.Append("Capture.txt");
   file.Write(Bytes("END"));

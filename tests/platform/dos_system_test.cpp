@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "support/work_dir.h"
 
 namespace harbelin {
 namespace {
@@ -45,35 +43,18 @@ class ScopedEnv {
 
 class DosSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetConsole(&console_);
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("harbelin-system-" + std::to_string(getpid()));
-    fs::create_directory(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    SetConsole(nullptr);
-  }
-  static void Put(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  void SetUp() override { SetConsole(&console_); }
+  void TearDown() override { SetConsole(nullptr); }
 
+  ScopedWorkDir work_dir_;
   MemoryConsole console_;
-  fs::path home_, dir_;
   ScopedEnv comspec_{"COMSPEC", "/bin/sh"};
 };
 
 TEST_F(DosSystemTest, ChangesDirectoryWithoutRegardToCaseAndFailsAsPathNotFound) {
   fs::create_directory("Download");
   ChangeDirectory("DOWNLOAD");
-  EXPECT_EQ(GetCurrentDirectory(), (dir_ / "Download").string());
+  EXPECT_EQ(GetCurrentDirectory(), (work_dir_.path() / "Download").string());
   ChangeDirectory("..");
   try {
     ChangeDirectory("nowhere");
@@ -81,7 +62,7 @@ TEST_F(DosSystemTest, ChangesDirectoryWithoutRegardToCaseAndFailsAsPathNotFound)
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.code, 3);
   }
-  EXPECT_EQ(GetCurrentDirectory(), dir_.string());
+  EXPECT_EQ(GetCurrentDirectory(), work_dir_.path().string());
 }
 
 TEST_F(DosSystemTest, EnvironmentIsReadIgnoringCase) {
@@ -106,8 +87,8 @@ TEST_F(DosSystemTest, InterpreterIsComspecElseShellElseBinSh) {
 }
 
 TEST_F(DosSystemTest, DosCommandLinesBecomeInterpreterCommands) {
-  Put("ZDown.BAT", "true\n");
-  Put("run.bat", "true\n");
+  WriteWholeFile("ZDown.BAT", "true\n");
+  WriteWholeFile("run.bat", "true\n");
   chmod("run.bat", 0755);
   struct Case {
     std::string line;
@@ -130,11 +111,11 @@ TEST_F(DosSystemTest, DosCommandLinesBecomeInterpreterCommands) {
 }
 
 TEST_F(DosSystemTest, RunsABatchFileFoundInAnyCaseAndWaits) {
-  Put("send.bat", "printf '%s|' \"$@\" > out.txt\n");
+  WriteWholeFile("send.bat", "printf '%s|' \"$@\" > out.txt\n");
   std::string name = "a b;touch pwned;$(touch pwned2)";
   int result = RunCommandInterpreter(" /c SEND.BAT 1 19200 " + ShellQuote(name));
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(Get("out.txt"), "1|19200|" + name + "|");
+  EXPECT_EQ(ReadWholeFile("out.txt"), "1|19200|" + name + "|");
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists("pwned2"));
   EXPECT_EQ(console_.suspends, 1);
@@ -142,7 +123,7 @@ TEST_F(DosSystemTest, RunsABatchFileFoundInAnyCaseAndWaits) {
 
 TEST_F(DosSystemTest, RunsAProgramDirectlyWithItsCommandLine) {
   EXPECT_EQ(RunProgram("/bin/sh", "-c \"echo $0 > out.txt\" \"two words\""), 0);
-  EXPECT_EQ(Get("out.txt"), "two words\n");  // no interpreter split or expanded the line
+  EXPECT_EQ(ReadWholeFile("out.txt"), "two words\n");  // no interpreter split or expanded the line
   EXPECT_EQ(RunProgram("sh", "-c \"exit 7\""), 7);
   EXPECT_EQ(RunProgram("/no/such/editor", "file.txt"), -1);  // not started; nothing is raised
   EXPECT_EQ(console_.suspends, 3);

@@ -56,7 +56,7 @@ const char kSample[] =
     "after the end\r\n";
 
 TEST_F(HelpTest, SectionsAreShownInABoxSizedToTheirLines) {
-  WriteFile("HARBELIN.HLP", kSample);  // the name is found in any letter case
+  WriteWholeFile("HARBELIN.HLP", kSample);  // the name is found in any letter case
   struct Case {
     uint8_t section;
     std::vector<std::string> text;
@@ -96,7 +96,7 @@ TEST_F(HelpTest, AbsentSectionsShowNothing) {
       {"", 0},
   };
   for (const Case& c : cases) {
-    WriteFile("harbelin.hlp", c.file);
+    WriteWholeFile("harbelin.hlp", c.file);
     HelpViewer(c.section);
     EXPECT_TRUE(console.at_keys.empty()) << int(c.section);
     EXPECT_TRUE(ScreenIsUntouched());
@@ -106,8 +106,8 @@ TEST_F(HelpTest, AbsentSectionsShowNothing) {
 TEST_F(HelpTest, LinesAreCutToTheBoxAndLongLinesReadAt80) {
   // A header line longer than 80 characters is read as its first 80 only; a text line is shown
   // as far as the box is wide.
-  WriteFile("harbelin.hlp",
-            "##9" + std::string(90, 'z') + "\r\n##9\r\n" + std::string(100, 'w') + "\r\n##END\r\n");
+  WriteWholeFile("harbelin.hlp", "##9" + std::string(90, 'z') + "\r\n##9\r\n" +
+                                     std::string(100, 'w') + "\r\n##END\r\n");
   console.Type("k");
   HelpViewer(9);
   ASSERT_EQ(console.at_keys.size(), 1u);
@@ -124,7 +124,7 @@ TEST_F(HelpTest, RepeatedLookupsLeaveNoFileOpen) {
     }
     return n;
   };
-  WriteFile("harbelin.hlp", kSample);
+  WriteWholeFile("harbelin.hlp", kSample);
   const int before = open_descriptors();
   for (int i = 0; i < 200; ++i) HelpViewer(static_cast<uint8_t>(100 + i % 50));
   EXPECT_EQ(open_descriptors(), before);
@@ -152,7 +152,7 @@ TEST_F(HelpTest, AMissingOrUnreadableFileIsReportedInABox) {
 }
 
 TEST_F(HelpTest, F1InAnInputFieldShowsItsSectionAndEditingGoesOn) {
-  WriteFile("harbelin.hlp", "##200\r\nUpload file help.\r\n##END\r\n");
+  WriteWholeFile("harbelin.hlp", "##200\r\nUpload file help.\r\n##END\r\n");
   GotoXY(5, 20);
   console.Type("ab");
   console.Extended(scan::kF1);
@@ -167,7 +167,7 @@ TEST_F(HelpTest, F1InAnInputFieldShowsItsSectionAndEditingGoesOn) {
 }
 
 TEST_F(HelpTest, QuickHelpListsTheKeysAndOpensSectionsOfExtendedKeys) {
-  WriteFile("harbelin.hlp", "##30\r\nAlarm help.\r\n##END\r\n");
+  WriteWholeFile("harbelin.hlp", "##30\r\nAlarm help.\r\n##END\r\n");
   console.Extended(scan::AltLetter('A'));
   console.Type("k");                       // closes the section's box
   console.Extended(scan::AltLetter('W'));  // no section: nothing shown
@@ -219,7 +219,7 @@ TEST_F(HelpTest, QuickHelpListsTheKeysAndOpensSectionsOfExtendedKeys) {
 }
 
 TEST_F(HelpTest, TheBuiltInHelpFileCoversEveryKeyAndField) {
-  const std::string example = ReadFile(HARBELIN_SOURCE_DIR "/examples/harbelin.hlp");
+  const std::string example = ReadWholeFile(HARBELIN_SOURCE_DIR "/examples/harbelin.hlp");
   ASSERT_FALSE(example.empty());
   EXPECT_EQ(BuiltInHelpText(), example);
   EXPECT_TRUE(example.ends_with("\r\n##END\r\n"));
@@ -231,7 +231,7 @@ TEST_F(HelpTest, TheBuiltInHelpFileCoversEveryKeyAndField) {
 
   std::string why;
   ASSERT_TRUE(EnsureHelpFile(&why));
-  EXPECT_EQ(ReadFile("harbelin.hlp"), example);
+  EXPECT_EQ(ReadWholeFile("harbelin.hlp"), example);
   std::vector<int> sections = {0,  63, 200, 201, 202, 203, 204, 205, 210, 211, 212,
                                59, 60, 61,  62,  63,  64,  68,  73,  81,  117, 119};
   for (char letter : std::string("ABCDEFHIJLMPQRSTUVX"))
@@ -248,9 +248,9 @@ TEST_F(HelpTest, TheBuiltInHelpFileCoversEveryKeyAndField) {
 }
 
 TEST_F(HelpTest, EnsureHelpFileKeepsAnExistingFileAndReportsFailure) {
-  WriteFile("Harbelin.HLP", "##0\r\nmine\r\n##END\r\n");
+  WriteWholeFile("Harbelin.HLP", "##0\r\nmine\r\n##END\r\n");
   EXPECT_TRUE(EnsureHelpFile(nullptr));
-  EXPECT_EQ(ReadFile("Harbelin.HLP"), "##0\r\nmine\r\n##END\r\n");
+  EXPECT_EQ(ReadWholeFile("Harbelin.HLP"), "##0\r\nmine\r\n##END\r\n");
   EXPECT_FALSE(std::filesystem::exists("harbelin.hlp") &&
                !std::filesystem::equivalent("harbelin.hlp", "Harbelin.HLP"));
 

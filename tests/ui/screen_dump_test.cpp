@@ -15,17 +15,17 @@ TEST_F(ScreenDumpTest, RowsBecomeLinesWithoutTrailingBlanksAndOneSpace) {
   WriteAt(1, 3, 0x07, "abc");
   WriteAt(1, 24, 0x07, std::string(80, 'z'));
   WriteAt(1, 25, 0x70, "status line");
-  WriteFile("SCREEN.DMP", "old contents that are longer than the new ones");
+  WriteWholeFile("SCREEN.DMP", "old contents that are longer than the new ones");
   DumpScreenFile("screen.dmp");
   std::string expected = "  Welcome \r\n \r\nabc \r\n";
   for (int row = 4; row <= 23; ++row) expected += " \r\n";
   expected += std::string(80, 'z') + " \r\n";
-  EXPECT_EQ(ReadFile("SCREEN.DMP"), expected);  // the existing file, in its own spelling
+  EXPECT_EQ(ReadWholeFile("SCREEN.DMP"), expected);  // the existing file, in its own spelling
   EXPECT_FALSE(std::filesystem::exists("screen.dmp") &&
                !std::filesystem::equivalent("screen.dmp", "SCREEN.DMP"));
 
   EXPECT_TRUE(TryDumpScreen("part.txt", 3, 3).ok());
-  EXPECT_EQ(ReadFile("part.txt"), "abc \r\n");
+  EXPECT_EQ(ReadWholeFile("part.txt"), "abc \r\n");
 }
 
 TEST_F(ScreenDumpTest, AFailureIsAResult) {
@@ -47,7 +47,7 @@ class TextBoxTest : public UiFileTest {
     console.Extended(scan::kF10);
     EXPECT_TRUE(TryEditTextBox(10, 3, 70, 22, 7, 1, "FSEA.DAT").ok());
     EXPECT_EQ(console.PendingKeys(), 0u);
-    return ReadFile("FSEA.DAT");
+    return ReadWholeFile("FSEA.DAT");
   }
   static std::string Keys(std::initializer_list<uint8_t> scans) {
     std::string keys;
@@ -65,7 +65,7 @@ TEST_F(TextBoxTest, TypedRowsBecomeLines) {
 }
 
 TEST_F(TextBoxTest, AnUntouchedBoxGivesAnEmptyFile) {
-  WriteFile("fsea.dat", "an old message");
+  WriteWholeFile("fsea.dat", "an old message");
   EXPECT_EQ(Edit(""), "");
 }
 

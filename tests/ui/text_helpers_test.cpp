@@ -112,7 +112,7 @@ using FileExistsTest = UiFileTest;
 
 TEST_F(FileExistsTest, MatchesAnyLetterCase) {
   std::filesystem::create_directory("Sub.Dir");
-  WriteFile("Harbelin.CNF", "x");
+  WriteWholeFile("Harbelin.CNF", "x");
   EXPECT_TRUE(FileExists("harbelin.cnf"));
   EXPECT_TRUE(FileExists("HARBELIN.CNF"));
   EXPECT_FALSE(FileExists("harbelin.mac"));

@@ -4,15 +4,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "support/work_dir.h"
 #include "ui/windows.h"
 
 namespace harbelin {
@@ -60,31 +57,8 @@ class UiTest : public ::testing::Test {
 
 // A UiTest that runs in a fresh empty directory of its own.
 class UiFileTest : public UiTest {
- protected:
-  UiFileTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("harbelin_ui_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        old_(std::filesystem::current_path()) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  ~UiFileTest() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  static void WriteFile(const std::string& name, std::string_view bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
  private:
-  std::filesystem::path dir_, old_;
+  ScopedWorkDir work_dir_;
 };
 
 }  // namespace harbelin

@@ -1,0 +1,46 @@
+#include "support/work_dir.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace harbelin {
+
+namespace fs = std::filesystem;
+
+ScopedWorkDir::ScopedWorkDir() : old_(fs::current_path()) {
+  std::string name = (fs::temp_directory_path() / "harbelin-test-XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) {
+    throw fs::filesystem_error("cannot make a test directory", name,
+                               std::error_code(errno, std::generic_category()));
+  }
+  try {
+    fs::current_path(name);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(name, ignored);
+    throw;
+  }
+  path_ = fs::current_path();
+}
+
+ScopedWorkDir::~ScopedWorkDir() {
+  // A destructor must not throw: a directory that cannot be left or removed is left behind.
+  std::error_code ignored;
+  fs::current_path(old_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+std::string ReadWholeFile(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteWholeFile(const fs::path& name, std::string_view bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+}  // namespace harbelin
