@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "platform/dos_system.h"
 #include "support/tmux_session.h"
+#include "support/work_dir.h"
 
 namespace harbelin {
 namespace {
@@ -56,12 +57,12 @@ class ConsoleTmuxTest : public ::testing::TestWithParam<TermCase> {
   }
   pid_t CheckPid() const {
     pid_t pid = 0;
-    WaitUntil([&] { return (pid = std::atoi(ReadFileBytes(dir_ / "pid").c_str())) > 0; });
+    WaitUntil([&] { return (pid = std::atoi(ReadWholeFile(dir_ / "pid").c_str())) > 0; });
     return pid;
   }
   bool ModesRestored() const {
-    bool written = WaitUntil([&] { return !ReadFileBytes(dir_ / "after").empty(); });
-    return written && ReadFileBytes(dir_ / "before") == ReadFileBytes(dir_ / "after");
+    bool written = WaitUntil([&] { return !ReadWholeFile(dir_ / "after").empty(); });
+    return written && ReadWholeFile(dir_ / "before") == ReadWholeFile(dir_ / "after");
   }
 
   fs::path dir_;

@@ -9,13 +9,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "platform/dos_system.h"
+#include "support/work_dir.h"
 
 extern char** environ;
 
@@ -57,7 +56,7 @@ std::multimap<pid_t, pid_t> ChildrenByParent() {
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadFileBytes(entry.path() / "stat");
+    const std::string stat = ReadWholeFile(entry.path() / "stat");
     // The command name in parentheses may hold anything; the fields after it are plain.
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
@@ -208,11 +207,6 @@ bool WaitUntil(const std::function<bool()>& condition, int deadline_ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
-}
-
-std::string ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TmuxPane::TmuxPane(int cols, int rows, const std::string& command, const fs::path& cleanup_dir) {

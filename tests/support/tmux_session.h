@@ -47,9 +47,6 @@ std::vector<std::vector<StyledCell>> ParseStyled(const std::string& capture);
 // Checks the condition every 20 ms until it holds (true) or deadline_ms have passed (false).
 bool WaitUntil(const std::function<bool()>& condition, int deadline_ms = kDeadlineMs);
 
-// The whole content of a file, bytes as they are; empty when it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& path);
-
 // One tmux server of its own (a socket unique to this process and pane) with one detached pane
 // running a shell command. The pane stays readable after its command has ended. Should the test
 // process die before the pane is destroyed, a watchdog kills the server and removes

@@ -1,0 +1,514 @@
+// The whole program as a user meets it: the real harbelin binary in an 80x25 tmux pane, in an
+// empty directory of its own, talking to a test board over a raw TCP line or through the
+// built-in modem. The tests type with send-keys and read the pane with capture-pane; the board
+// tells what reached the line.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/dos_system.h"
+#include "support/test_board.h"
+#include "support/tmux_session.h"
+#include "support/work_dir.h"
+
+namespace harbelin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string kInit = "ate1q0v1x3s0=0s11=55m1";
+const std::string kFarewell = "Thanks for using Harbelin v1.72!";
+const std::string kSplashPrompt = "Press any key to continue...";
+// Row 1 with the bar open; capture-pane drops the trailing blanks.
+const std::string kBarRow = "  Dial  File  Modem  Screen  Other  eXit";
+const std::string kStatusHead = " Harbelin │ On-Line  │  2400 │  F1 - Help  │";
+
+// Where the fields that the tests change lie in harbelin.cnf.
+constexpr size_t kPortOffset = 271, kStatusLineOffset = 276;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// "hh:mm:ss" (hours may have a blank for a leading zero) as seconds; -1 when it is no time.
+int Seconds(const std::string& text) {
+  int h = 0, m = 0, s = 0;
+  char tail = 0;
+  if (text.size() != 8 || sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3) return -1;
+  return h * 3600 + m * 60 + s;
+}
+
+class HarbelinTmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  std::string TcpLine() const { return "tcp:127.0.0.1:" + std::to_string(board_->port()); }
+
+  // Starts harbelin in a new pane; com2 is what HARBELIN_COM2 says, empty for the built-in
+  // modem. The pane's shell reports the exit code and then keeps the pane readable.
+  void Start(const std::string& com2 = "", const std::string& term = "xterm-256color") {
+    std::string env =
+        "env -u HARBELIN_COM1 -u HARBELIN_COM2 -u HARBELIN_COM3 -u HARBELIN_COM4 "
+        "-u HARBELIN_PRINTER TERM=" +
+        term + " LC_ALL=C.UTF-8";
+    if (!com2.empty()) env += " HARBELIN_COM2=" + ShellQuote(com2);
+    pane_.emplace(80, 25,
+                  "cd " + ShellQuote(dir_.string()) + " && " + env + " " +
+                      ShellQuote(HARBELIN_PATH) + "; echo EXIT=$?; sleep 600",
+                  dir_);
+  }
+
+  ::testing::AssertionResult SplashShown() const {
+    if (WaitUntil([&] { return Columns(pane_->Row(24), 28, 28) == kSplashPrompt; })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no splash:\n" << pane_->History();
+  }
+
+  // Waits for the splash, presses a key and waits for the banner.
+  ::testing::AssertionResult PassSplash() const {
+    if (auto shown = SplashShown(); !shown) return shown;
+    pane_->Keys("Space");
+    if (pane_->WaitForRow(5, "Sending initialization string:")) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no banner:\n" << pane_->History();
+  }
+
+  // Waits until the program has ended; its exit code, or -1 when it does not end in time.
+  int ExitCode() const {
+    std::string history;
+    if (!WaitUntil([&] { return Contains(history = pane_->History(), "EXIT="); })) return -1;
+    return std::atoi(history.c_str() + history.rfind("EXIT=") + 5);
+  }
+
+  bool WaitForBox(const std::string& text) const {
+    return WaitUntil([&] { return Contains(pane_->Row(13), text); });
+  }
+  bool WaitBoxGone(const std::string& text) const {
+    return WaitUntil([&] { return !Contains(pane_->Row(13), text); });
+  }
+
+  // Runs the program once with the built-in modem and leaves it, so that it writes its files;
+  // then puts value at offset in harbelin.cnf.
+  ::testing::AssertionResult MakeConfig(size_t offset, uint8_t value) {
+    Start();
+    if (auto passed = PassSplash(); !passed) return passed;
+    pane_->Keys("M-x");
+    if (!WaitForBox("Exit Harbelin (Y/n)?")) return ::testing::AssertionFailure() << "no exit box";
+    pane_->Keys("y");
+    if (int code = ExitCode(); code != 0) {
+      return ::testing::AssertionFailure() << "first run ended with " << code;
+    }
+    pane_.reset();
+    std::fstream cnf(dir_ / "harbelin.cnf", std::ios::in | std::ios::out | std::ios::binary);
+    cnf.seekp(static_cast<std::streamoff>(offset));
+    cnf.put(static_cast<char>(value));
+    if (!cnf) return ::testing::AssertionFailure() << "cannot patch harbelin.cnf";
+    return ::testing::AssertionSuccess();
+  }
+
+  const StyledCell& Cell(const std::vector<std::vector<StyledCell>>& styled, int col,
+                         int row) const {
+    static const StyledCell kNone{};
+    if (row < 1 || row > static_cast<int>(styled.size())) return kNone;
+    const auto& cells = styled[static_cast<size_t>(row - 1)];
+    return col >= 1 && col <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(col - 1)]
+                                                             : kNone;
+  }
+
+  // Destroyed in reverse order: the program ends, then the board hangs up, then the directory
+  // goes.
+  ScopedWorkDir work_dir_;
+  const fs::path dir_ = work_dir_.path();
+  std::optional<TestBoard> board_;
+  std::optional<TmuxPane> pane_;
+};
+
+TEST_F(HarbelinTmuxTest, FirstStartMakesItsFilesWaitsAtTheSplashAndInitialisesTheLine) {
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(SplashShown());
+
+  // Every file is there before the splash, with the size of its records.
+  const std::pair<const char*, uintmax_t> kFiles[] = {
+      {"harbelin.cnf", 512}, {"harbelin.exp", 930}, {"harbelin.dir", 11000}, {"harbelin.mac", 600}};
+  for (const auto& [name, size] : kFiles) {
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(dir_ / name, error), size) << name << ": " << error.message();
+  }
+  EXPECT_EQ(fs::status(dir_ / "harbelin.dir").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string cnf = ReadWholeFile(dir_ / "harbelin.cnf");
+  ASSERT_EQ(cnf.size(), 512u);
+  EXPECT_EQ(cnf.substr(1, 23), "\x16" + kInit);
+  EXPECT_EQ(cnf.substr(267, 2), "\x60\x09"s);  // 2400 baud
+  EXPECT_EQ(cnf[kPortOffset], 2);
+  EXPECT_TRUE(Contains(ReadWholeFile(dir_ / "harbelin.hlp"), "##30\r\n"));
+
+  // The splash stays until a key comes, and the line is opened only after it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Columns(pane_->Row(24), 28, 28), kSplashPrompt);
+  EXPECT_EQ(board_->Connections(), 0);
+
+  ASSERT_TRUE(PassSplash());
+  const std::vector<std::string> lines = pane_->Lines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Harbelin v1.72");
+  EXPECT_EQ(lines[1], "Installed on com 2 at 2400 baud.");
+  std::string rule;
+  for (int i = 0; i < 79; ++i) rule += "═";
+  EXPECT_EQ(lines[2], rule);
+  EXPECT_EQ(lines[3], "");
+
+  // The init string goes out with a carriage return, and nothing else: not the splash's key.
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  EXPECT_EQ(board_->Received(), kInit + "\r");
+  EXPECT_EQ(pane_->Row(6), "");  // the string itself is not shown
+}
+
+TEST_F(HarbelinTmuxTest, KeysBoardTextCaptureHangUpAndRefusedExitOnATcpLine) {
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+
+  // Typed keys go to the line as their codes; nothing is echoed.
+  size_t mark = board_->Received().size();
+  pane_->Literal("hello");
+  for (const char* key : {"Enter", "Up", "C-End", "BSpace", "C-c"}) pane_->Keys(key);
+  const std::string typed = "hello\r\0H\x03\x08\x03"s;
+  ASSERT_TRUE(board_->WaitReceived(typed, kDeadlineMs, mark)) << board_->Received();
+  EXPECT_EQ(board_->Received().substr(mark), typed);
+
+  // The board's text appears at the cursor in its colours: ESC [ 1 ; 31 m is light red, and
+  // ESC [ 0 m goes back to bright white on black.
+  board_->Send("\x1b[1;31mRED\x1b[0m plain\r\n");
+  ASSERT_TRUE(pane_->WaitForRow(6, "RED plain")) << pane_->History();
+  auto styled = pane_->Styled();
+  EXPECT_EQ(std::tuple(Cell(styled, 1, 6).ch, Cell(styled, 1, 6).fg, Cell(styled, 1, 6).bg),
+            std::tuple("R"s, 9, 0));
+  EXPECT_EQ(std::tuple(Cell(styled, 5, 6).ch, Cell(styled, 5, 6).fg, Cell(styled, 5, 6).bg),
+            std::tuple("p"s, 15, 0));
+
+  // Ctrl-Home with the default name captures what arrives, sequences and all, until the next
+  // Ctrl-Home.
+  pane_->Keys("C-Home");
+  ASSERT_TRUE(WaitForBox("Write to what filename? capture.txt")) << pane_->History();
+  pane_->Keys("Enter");
+  ASSERT_TRUE(WaitBoxGone("Write to what filename?"));
+  const std::string captured = "line one\x1b[32m green\x1b[0m \xb0\xdb\xff\x00 end\r\nlast"s;
+  board_->Send(captured);
+  ASSERT_TRUE(pane_->WaitForRow(8, "last")) << pane_->History();
+  EXPECT_EQ(pane_->Row(7), "line one green ░█\u00a0  end");
+  pane_->Keys("C-Home");
+  // Keys are served in order: once the dot is on the line, capture is off.
+  mark = board_->Received().size();
+  pane_->Literal(".");
+  ASSERT_TRUE(board_->WaitReceived(".", kDeadlineMs, mark));
+  EXPECT_EQ(ReadWholeFile(dir_ / "capture.txt"), captured);
+  board_->Send("after");
+  ASSERT_TRUE(pane_->WaitForRow(8, "lastafter"));
+  EXPECT_EQ(ReadWholeFile(dir_ / "capture.txt"), captured);
+  // Switched on again with the same name, the file starts empty.
+  pane_->Keys("C-Home");
+  ASSERT_TRUE(WaitForBox("Write to what filename? capture.txt")) << pane_->History();
+  pane_->Keys("Enter");
+  ASSERT_TRUE(WaitBoxGone("Write to what filename?"));
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir_ / "capture.txt").empty(); }));
+
+  // Alt-H: "+++", and since a TCP line keeps its carrier when DTR drops, "ATH0" three seconds
+  // later; the connection stays.
+  mark = board_->Received().size();
+  pane_->Keys("M-h");
+  EXPECT_TRUE(WaitForBox("Hanging up..."));
+  ASSERT_TRUE(board_->WaitReceived("+++ATH0\r", kDeadlineMs, mark)) << board_->Received();
+  EXPECT_EQ(board_->Received().substr(mark), "+++ATH0\r");
+  EXPECT_TRUE(WaitBoxGone("Hanging up..."));
+  EXPECT_TRUE(board_->Connected());
+  EXPECT_EQ(board_->Connections(), 1);
+
+  // Alt-X answered "n" goes back to the terminal, the screen as it was; the "n" is not sent.
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)? ")) << pane_->History();
+  pane_->Keys("n");
+  ASSERT_TRUE(WaitBoxGone("Exit Harbelin"));
+  EXPECT_EQ(pane_->Row(6), "RED plain");
+  mark = board_->Received().size();
+  pane_->Literal("z");
+  ASSERT_TRUE(board_->WaitReceived("z", kDeadlineMs, mark));
+  EXPECT_EQ(board_->Received().substr(mark), "z");
+}
+
+struct ExitCase {
+  const char* key;
+  const char* term;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) {
+  *out << c.key << " on " << c.term;
+}
+
+class HarbelinExitTest : public HarbelinTmuxTest, public ::testing::WithParamInterface<ExitCase> {};
+
+// Any answer but "n" leaves; the connected line is hung up first, and the farewell stays
+// readable after the full-screen mode has gone.
+TEST_P(HarbelinExitTest, AltXLeavesAfterHangingUp) {
+  board_.emplace();
+  Start(TcpLine(), GetParam().term);
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)? ")) << pane_->History();
+  pane_->Keys(GetParam().key);
+  EXPECT_TRUE(board_->WaitReceived("+++"));
+  EXPECT_EQ(ExitCode(), 0) << pane_->History();
+  EXPECT_TRUE(Contains(pane_->History(), kFarewell + "\nEXIT=0")) << pane_->History();
+  // The carrier of a TCP line outlasts DTR, so "ATH0" follows, and all of it must go out
+  // before the line is closed.
+  EXPECT_TRUE(board_->WaitDisconnected());
+  EXPECT_EQ(board_->Received(), kInit + "\r+++ATH0\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HarbelinExitTest,
+                         ::testing::Values(ExitCase{"Escape", "xterm-256color"},
+                                           ExitCase{"Enter", "tmux-256color"},
+                                           ExitCase{"y", "xterm-256color"}),
+                         [](const ::testing::TestParamInfo<ExitCase>& param_info) {
+                           return std::string(param_info.param.key);
+                         });
+
+struct BoardCase {
+  TestBoard::Telnet telnet;
+  const char* name;
+};
+
+void PrintTo(const BoardCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HarbelinModemTest : public HarbelinTmuxTest,
+                          public ::testing::WithParamInterface<BoardCase> {};
+
+// The built-in modem dials the board by telnet from a command typed in the terminal; data goes
+// both ways, 0xFF included, and Alt-H ends the call.
+TEST_P(HarbelinModemTest, DialsATelnetBoardFromTheTerminal) {
+  const bool binary = GetParam().telnet == TestBoard::Telnet::kBinary;
+  board_.emplace(GetParam().telnet);
+  Start();
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(pane_->WaitForRow(7, "OK")) << pane_->History();
+  EXPECT_EQ(pane_->Row(6), kInit);  // the modem echoes its commands
+
+  const std::string dial = "ATDT 127.0.0.1:" + std::to_string(board_->port());
+  pane_->Literal(dial);
+  pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitForText("CONNECT 2400")) << pane_->History();
+  ASSERT_TRUE(board_->WaitConnections(1));
+  EXPECT_TRUE(Contains(pane_->History(), dial + "\n"));
+
+  board_->Send("Welcome \x1b[1;33mcaller\x1b[0m \xff|\r\n");
+  int row = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<std::string> lines = pane_->Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == "Welcome caller \u00a0|") row = static_cast<int>(i) + 1;
+    }
+    return row > 0;
+  })) << pane_->History();
+  auto styled = pane_->Styled();
+  EXPECT_EQ(std::tuple(Cell(styled, 9, row).ch, Cell(styled, 9, row).fg), std::tuple("c"s, 11));
+
+  // A carriage return travels as CR NUL while the board refuses binary mode.
+  pane_->Literal("hi\u00a0");
+  pane_->Keys("Enter");
+  const std::string typed = binary ? "hi\xff\r"s : "hi\xff\r\0"s;
+  ASSERT_TRUE(board_->WaitReceived(typed)) << board_->Received();
+  EXPECT_EQ(board_->Received(), typed);
+
+  pane_->Keys("M-h");
+  EXPECT_TRUE(board_->WaitDisconnected());
+  EXPECT_TRUE(pane_->WaitForText("NO CARRIER")) << pane_->History();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, HarbelinModemTest,
+                         ::testing::Values(BoardCase{TestBoard::Telnet::kBinary, "Binary"},
+                                           BoardCase{TestBoard::Telnet::kRefuse, "Refusing"}),
+                         [](const ::testing::TestParamInfo<BoardCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST_F(HarbelinTmuxTest, PortFiveEndsWithTheReasonTheErrorBoxAndTheFarewell) {
+  ASSERT_TRUE(MakeConfig(kPortOffset, 5));
+  Start();
+  ASSERT_TRUE(SplashShown());
+  pane_->Keys("Space");
+  EXPECT_EQ(ExitCode(), 1) << pane_->History();
+  const std::string history = pane_->History();
+  const size_t box = history.find("Error # 1 has occurred at address 0:0.");
+  EXPECT_NE(box, std::string::npos) << history;
+  EXPECT_TRUE(Contains(history, "Please notify Orlund immediately.")) << history;
+  EXPECT_NE(history.find(kFarewell, box), std::string::npos) << history;
+  EXPECT_TRUE(Contains(history, "\nInvalid port number: 5\n")) << history;
+  EXPECT_TRUE(
+      Contains(history, "\nTo change your setup, delete HARBELIN.CNF and run program again.\n"))
+      << history;
+  EXPECT_FALSE(Contains(history, "Installed on com")) << history;
+}
+
+// The status line on row 25: line state, colours, a clock that moves by itself while nothing
+// happens, and the time of the call counting. A call that was not dialled from the directory
+// leaves no trace in the call log.
+TEST_F(HarbelinTmuxTest, StatusLineShowsTheLineTheClockAndTheCallTime) {
+  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(WaitUntil([&] { return pane_->Row(25).starts_with(kStatusHead); }))
+      << pane_->History();
+
+  auto styled = pane_->Styled();
+  EXPECT_EQ(std::tuple(Cell(styled, 2, 25).fg, Cell(styled, 2, 25).bg), std::tuple(15, 4));
+  EXPECT_EQ(std::tuple(Cell(styled, 33, 25).ch, Cell(styled, 33, 25).fg, Cell(styled, 33, 25).bg),
+            std::tuple("F"s, 15, 6));
+  EXPECT_EQ(std::tuple(Cell(styled, 46, 25).ch, Cell(styled, 46, 25).fg), std::tuple("E"s, 0));
+  pane_->Keys("M-e");  // local echo on: its flag lights up
+  EXPECT_TRUE(WaitUntil([&] { return Cell(pane_->Styled(), 46, 25).fg == 15; }));
+
+  const std::string first = pane_->Row(25);
+  const int clock = Seconds(Columns(first, 70, 8));
+  const int elapsed = Seconds(Columns(first, 59, 8));
+  ASSERT_GE(clock, 0) << first;
+  ASSERT_GE(elapsed, 0) << first;
+  EXPECT_EQ(Columns(first, 57, 2), "│ ");
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int drift =
+      (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec - clock + 86400) % 86400;
+  EXPECT_TRUE(drift <= 3 || drift >= 86400 - 3) << Columns(first, 70, 8);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string second = pane_->Row(25);
+  EXPECT_NE(Columns(second, 70, 8), Columns(first, 70, 8)) << first << "\n" << second;
+  EXPECT_GT(Seconds(Columns(second, 59, 8)), elapsed) << first << "\n" << second;
+
+  // The board hangs up: Off-Line, and the call's time goes from the line.
+  board_->Drop();
+  ASSERT_TRUE(WaitUntil([&] { return Columns(pane_->Row(25), 13, 9) == "Off-Line "; }))
+      << pane_->Row(25);
+  EXPECT_TRUE(WaitUntil([&] { return Columns(pane_->Row(25), 57, 11) == std::string(11, ' '); }))
+      << pane_->Row(25);
+
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)? "));
+  pane_->Keys("y");
+  EXPECT_EQ(ExitCode(), 0) << pane_->History();
+  EXPECT_FALSE(fs::exists(dir_ / "harbelin.log"));
+}
+
+// F1 shows the quick reference; an extended key there shows its help section, an ordinary key
+// closes it, and none of these keys reaches the line.
+TEST_F(HarbelinTmuxTest, QuickReferenceAndItsHelpSections) {
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  const size_t mark = board_->Received().size();
+
+  pane_->Keys("F1");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(22), "User definable macros"); }))
+      << pane_->History();
+  EXPECT_EQ(Columns(pane_->Row(2), 2, 51), "   Alt-A - Alarm             │ F1 - Help           ");
+  EXPECT_EQ(Columns(pane_->Row(22), 2, 50), "        Shift F1-F10 - User definable macros      ");
+
+  // Section 30 of the help file, as the program wrote it.
+  std::vector<std::string> section;
+  {
+    std::ifstream help(dir_ / "harbelin.hlp", std::ios::binary);
+    bool in = false;
+    for (std::string line; std::getline(help, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with("##")) {
+        if (in) break;
+        in = line == "##30";
+      } else if (in) {
+        section.push_back(line);
+      }
+    }
+  }
+  ASSERT_FALSE(section.empty());
+  ASSERT_LE(section.size(), 3u);
+
+  pane_->Keys("M-a");
+  // The box opens row by row, its text written after the frame: wait for all of it.
+  auto box_shown = [&] {
+    const std::vector<std::string> rows = pane_->Lines();
+    if (rows.size() < 10 + section.size()) return false;
+    bool shown = Columns(rows[8], 4, 8) == "[ HELP ]" &&
+                 Columns(rows[9 + section.size()], 50, 13) == "Press any key";
+    for (size_t j = 0; j < section.size(); ++j) {
+      shown = shown &&
+              Columns(rows[9 + j], 3, static_cast<int>(Utf8Chars(section[j]).size())) == section[j];
+    }
+    return shown;
+  };
+  EXPECT_TRUE(WaitUntil(box_shown)) << pane_->History();
+  pane_->Keys("Space");  // closes the help box, back on the quick reference
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(9), "Alt-I - Send init. string"); }))
+      << pane_->History();
+  pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitForRow(1, "Harbelin v1.72")) << pane_->History();
+
+  pane_->Literal("k");
+  ASSERT_TRUE(board_->WaitReceived("k", kDeadlineMs, mark));
+  EXPECT_EQ(board_->Received().substr(mark), "k");
+}
+
+// F10 M H hangs up from the menu; the bar comes back with "Dial" highlighted, and Esc closes
+// it without sending anything.
+TEST_F(HarbelinTmuxTest, MainMenuHangsUpAndComesBack) {
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  const size_t mark = board_->Received().size();
+
+  auto bar_shown = [&] {
+    if (pane_->Row(1) != kBarRow) return false;
+    auto styled = pane_->Styled();
+    // The highlight (white on black) on "Dial", the other items white on blue.
+    return Cell(styled, 3, 1).bg == 0 && Cell(styled, 9, 1).bg == 4;
+  };
+  pane_->Keys("F10");
+  ASSERT_TRUE(WaitUntil(bar_shown)) << pane_->History();
+  pane_->Keys("m");
+  ASSERT_TRUE(WaitUntil([&] { return Columns(pane_->Row(3), 15, 7) == "Hang up"; }))
+      << pane_->History();
+  pane_->Keys("h");
+  ASSERT_TRUE(board_->WaitReceived("+++", kDeadlineMs, mark)) << board_->Received();
+  ASSERT_TRUE(board_->WaitReceived("+++ATH0\r", kDeadlineMs, mark)) << board_->Received();
+  EXPECT_TRUE(WaitUntil([&] { return bar_shown() && !Contains(pane_->Row(13), "Hanging up"); }))
+      << pane_->History();
+
+  pane_->Keys("Escape");
+  ASSERT_TRUE(pane_->WaitForRow(1, "Harbelin v1.72")) << pane_->History();
+  pane_->Literal("q");
+  ASSERT_TRUE(board_->WaitReceived("q", kDeadlineMs, mark));
+  EXPECT_EQ(board_->Received().substr(mark), "+++ATH0\rq");
+}
+
+}  // namespace
+}  // namespace harbelin

@@ -1,0 +1,86 @@
+// A bulletin board for end-to-end tests: a TCP listener on 127.0.0.1 at a port of the system's
+// choice, served by a thread of its own. It takes one connection at a time (a new caller
+// replaces the old one), keeps every data byte received from all of them, sends bytes when the
+// test asks and hangs up on demand. With telnet it also answers option negotiation the way a
+// simple board does, and takes the protocol's commands out of what it keeps.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/unique_fd.h"
+#include "support/tmux_session.h"
+
+namespace harbelin {
+
+class TestBoard {
+ public:
+  enum class Telnet {
+    kNone,    // a raw TCP board: every byte is data
+    kRefuse,  // telnet, refusing every option (WONT and DONT), as the plainest boards do
+    kBinary,  // telnet, agreeing to binary mode and suppress go-ahead both ways, refusing the rest
+  };
+
+  // Starts listening; throws std::runtime_error when no socket can be had.
+  explicit TestBoard(Telnet telnet = Telnet::kNone);
+  // Stops the thread and closes every socket.
+  ~TestBoard();
+  TestBoard(const TestBoard&) = delete;
+  TestBoard& operator=(const TestBoard&) = delete;
+
+  uint16_t port() const { return port_; }
+
+  // The data bytes received so far, from every connection in turn.
+  std::string Received() const;
+  // Waits until the data received from offset `from` on holds the text; false at the deadline.
+  bool WaitReceived(std::string_view text, int deadline_ms = kDeadlineMs, size_t from = 0) const;
+
+  // Connections accepted so far, and whether one is up now.
+  int Connections() const;
+  bool Connected() const;
+  // Waits until at least `count` connections were accepted; false at the deadline.
+  bool WaitConnections(int count, int deadline_ms = kDeadlineMs) const;
+  // Waits until no connection is up (the caller hung up, or Drop took effect).
+  bool WaitDisconnected(int deadline_ms = kDeadlineMs) const;
+
+  // Sends the bytes to the caller (0xFF doubled under telnet); bytes sent while nobody is
+  // connected are dropped.
+  void Send(std::string_view bytes);
+  // Hangs up on the caller once what Send queued before has gone out.
+  void Drop();
+
+ private:
+  void Serve();
+  void Wake();
+  // Called on the board's thread with the lock held.
+  void Accept();
+  void ReadCaller();
+  void WriteCaller();
+  void CloseCaller();
+  void TakeByte(uint8_t b);
+  void Negotiate(uint8_t verb, uint8_t option);
+
+  const Telnet telnet_;
+  UniqueFd listener_, wake_, caller_;
+  uint16_t port_ = 0;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::string received_;
+  std::string outgoing_;
+  bool drop_ = false, stop_ = false;
+  int connections_ = 0;
+
+  // The telnet reader's state, and which options are agreed, ours and the caller's.
+  enum class Parse { kData, kCommand, kOption, kSub, kSubCommand } parse_ = Parse::kData;
+  uint8_t verb_ = 0;
+  bool ours_[256] = {}, theirs_[256] = {};
+
+  std::thread thread_;
+};
+
+}  // namespace harbelin
