@@ -71,7 +71,7 @@ void Capture(std::string_view bytes) {
 
 void RememberReceived(uint8_t b) {
   recent[recent_next] = static_cast<char>(b);
-  recent_next = (recent_next + 1) % kRecent;
+  if (++recent_next == kRecent) recent_next = 0;
 }
 
 // The escape path: ESC has been received; what follows decides.
@@ -93,7 +93,7 @@ void ReceiveStep() {
   uint8_t b = com_rx();
   if (Terminal.PrinterOn) PrintReceived(b);
   if (Terminal.CaptureOn) Capture(std::string_view(reinterpret_cast<char*>(&b), 1));
-  if (Config().AddLineFeeds && b == 13) Scr().WriteLine();
+  if (b == 13 && Config().AddLineFeeds) Scr().WriteLine();
   RememberReceived(b);
   switch (b) {
     case 0:
@@ -346,9 +346,15 @@ void KeyCommand(uint8_t scan_code) {
 
 void TerminalPass() {
   if (Terminal.MenuRequest || KeyPressed()) KeyStep();
-  if (++Terminal.PassCount >= 40 && Config().StatusLine) StatusStep();
+  if (++Terminal.PassCount >= 40) {
+    if (Config().StatusLine) {
+      StatusStep();
+    } else {
+      Terminal.PassCount = 0;  // nothing to refresh; spares the next passes the look at Config
+    }
+  }
   ReceiveStep();
-  if (!Terminal.ExitRequested && !Terminal.MenuRequest && !KeyPressed() && com_rx_empty()) Idle();
+  if (!Terminal.ExitRequested && !Terminal.MenuRequest && com_rx_empty() && !KeyPressed()) Idle();
 }
 
 void RunTerminalLoop() {

@@ -30,8 +30,10 @@ namespace {
 
 // About 60 frames a second at most; a faster flood drops frames, never bytes.
 constexpr int kFrameMs = 16;
-// KeyPressed looks at the host keyboard only once in this many calls.
-constexpr unsigned kChecksPerPoll = 256;
+// KeyPressed looks at the host keyboard only once in this many calls: a poll costs as much as
+// thousands of passes of the terminal loop, and even in a flood a key still arrives within a
+// fraction of a millisecond.
+constexpr unsigned kChecksPerPoll = 4096;
 // How long to wait after ESC for the rest of a key's sequence.
 constexpr int kEscapeDelayMs = 40;
 // Bells closer together than this ring once.
