@@ -17,9 +17,7 @@
 #include "platform/line_device.h"
 #include "serial/com.h"
 
-#include <cstdio>
 namespace harbelin {
-extern std::atomic<long> g_lockwaits, g_halts, g_signals, g_takes;
 namespace {
 
 constexpr size_t kBytesPerIteration = 1 << 20;
@@ -113,7 +111,6 @@ void BM_ComRx(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytesPerIteration));
-  std::fprintf(stderr, "iters %ld lockwaits %ld halts %ld signals %ld takes %ld\n", (long)state.iterations(), g_lockwaits.exchange(0), g_halts.exchange(0), g_signals.exchange(0), g_takes.exchange(0));
   com_deinstall();
   ResetPortBus();
   ResetComDriver();

@@ -20,7 +20,7 @@
 #   FLOOD_STREAMS ("text corpus generated"), FLOOD_LINES ("pty tcp telnet")
 #   FLOOD_PICOCOM (1; 0 leaves picocom out)      FLOOD_IDLE_SECONDS (10; 0 skips the idle run)
 #   FLOOD_REPEAT (1)                             runs per case; the fastest is shown
-#   FLOOD_CORPUS (/work/shared/ansi-corpus)
+#   FLOOD_CORPUS (../shared/ansi-corpus beside the source tree)
 # Needs bash, socat, tmux and awk. Not part of ctest.
 set -u
 
@@ -30,7 +30,7 @@ text_mib=${FLOOD_TEXT_MIB:-64}
 ansi_mib=${FLOOD_ANSI_MIB:-32}
 idle_seconds=${FLOOD_IDLE_SECONDS:-10}
 repeat=${FLOOD_REPEAT:-1}
-corpus=${FLOOD_CORPUS:-/work/shared/ansi-corpus}
+corpus=${FLOOD_CORPUS:-$(dirname "$(readlink -f "$0")")/../../shared/ansi-corpus}
 lines=${FLOOD_LINES:-pty tcp telnet}
 streams=${FLOOD_STREAMS:-text corpus generated}
 with_picocom=${FLOOD_PICOCOM:-1}

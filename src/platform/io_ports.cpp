@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,6 @@
 #include "platform/wake.h"
 
 namespace harbelin {
-std::atomic<long> g_lockwaits{0}, g_halts{0}, g_signals{0}, g_takes{0};
 namespace {
 
 // Where the four COM cards sit and which 8259 line each drives.
@@ -31,8 +31,11 @@ constexpr std::array<int, 4> kComIrq = {4, 3, 4, 3};
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 
-void FutexWait(void* word, uint32_t expected) {
-  syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+// Sleeps while *word holds expected, at most timeout_ms (-1: no limit).
+void FutexWait(void* word, uint32_t expected, int timeout_ms = -1) {
+  timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, timeout_ms < 0 ? nullptr : &limit, nullptr,
+          0);
 }
 
 void FutexWake(void* word, int count) {
@@ -46,18 +49,15 @@ void FutexWake(void* word, int count) {
 
 // The processor's interrupt flag as a lock: 0 free, 1 held, 2 held with sleepers. Taking and
 // giving it back costs one atomic operation each when nobody waits, since com_rx does both for
-// every byte. Before sleeping, a thread that finds it taken waits a little for it without
-// sleeping: the foreground holds it for a few instructions at a time, and a running interrupt
-// handler for at most a ring's worth of bytes, both far less than a sleep and a wake-up cost.
+// every byte. A thread that finds it taken looks again a few times before it sleeps, since the
+// foreground holds it for a few instructions at a time; one that finds a handler running behind
+// it sleeps soon enough either way.
 class InterruptFlag {
  public:
   void Lock() {
     int seen = 0;
     if (state_.compare_exchange_strong(seen, 1, std::memory_order_acquire)) return;
-    for (int spins = 0; spins < (handler_running_.load(std::memory_order_relaxed)
-                                     ? kHandlerSpins
-                                     : kShortSpins);
-         ++spins) {
+    for (int tries = 0; tries < kTries; ++tries) {
       __builtin_ia32_pause();
       seen = 0;
       if (state_.load(std::memory_order_relaxed) == 0 &&
@@ -67,7 +67,6 @@ class InterruptFlag {
     }
     seen = state_.exchange(2, std::memory_order_acquire);
     while (seen != 0) {
-      g_lockwaits++;
       FutexWait(&state_, 2);
       seen = state_.exchange(2, std::memory_order_acquire);
     }
@@ -75,22 +74,20 @@ class InterruptFlag {
   void Unlock() {
     if (state_.exchange(0, std::memory_order_release) == 2) FutexWake(&state_, 1);
   }
-  // Held by the caller: marks an interrupt handler running under the flag.
-  void SetHandlerRunning(bool running) {
-    handler_running_.store(running, std::memory_order_relaxed);
-  }
 
  private:
-  static constexpr int kShortSpins = 200;
-  // A bound for a handler that runs far longer than one ring's worth of bytes.
-  static constexpr int kHandlerSpins = 1 << 16;
+  static constexpr int kTries = 100;
   std::atomic<int> state_{0};
-  std::atomic<bool> handler_running_{false};
 };
 
 // Kept outside the machine so that taking and giving back the flag needs nothing else.
 InterruptFlag interrupt_flag;
-std::atomic<bool> attention{false};
+// Under the flag: what EnableInterrupts must look at. Some unit has kick or held set; kicks says
+// whether one has kick set, and while none has, no held unit can go on before the receive room
+// reaches least_resume_room, which spares every com_rx a look at each unit.
+bool attention = false;
+bool kicks = false;
+size_t least_resume_room = 0;
 
 // A COM port's UART with the device behind it. Everything but the device and the thread is
 // guarded by the interrupt flag.
@@ -117,6 +114,7 @@ struct Unit {
   bool kick = false;       // the foreground raised an interrupt that the thread must take
   bool signalled = false;  // the eventfd has been written since the thread last looked
   bool held = false;       // received bytes wait for the driver's receive room
+  bool awaits_room = false;  // the thread polls without POLLIN until the stage has room
 };
 
 enum class SlotState { kUntouched, kUart, kAbsent };
@@ -134,7 +132,7 @@ struct Machine {
   Pic pic;
   std::array<std::atomic<InterruptHandler>, 256> vectors{};
   std::array<Slot, 4> slots;
-  ReceiveRoomFn room = nullptr;
+  ReceiveRing ring;
   std::atomic<uint32_t> interrupts{0};
   std::atomic<int> halted{0};
   std::function<void()> halt_hook;
@@ -164,11 +162,11 @@ struct ThreadState {
 thread_local ThreadState t_self;
 
 void ServiceLoop(Unit& unit);
+bool TakeInterrupt(Unit& unit);
 
 void Signal(Unit& unit) {
   if (!unit.threaded || unit.signalled) return;
   unit.signalled = true;
-  g_signals++;
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = write(unit.wake, &one, sizeof one);
 }
@@ -189,32 +187,53 @@ void NoteDueInterrupts(const Unit* except) {
     if (unit == nullptr || unit == except || !unit->threaded || unit->kick) continue;
     if (Deliverable(*unit)) {
       unit->kick = true;
-      attention = true;
+      attention = kicks = true;
     }
   }
 }
 
-// Interrupts off, just before they go on: wakes the service threads that have an interrupt due
-// or that were held back and now have room. The caller's own unit is left to its own loop.
+// Interrupts off, just before they go on. A UART held back by a full receive ring that may go
+// on now is served here, by the thread that made the room, as a processor takes a pending
+// interrupt when interrupts come back on; its service thread is woken only to refill the stage.
+// The other service threads that have an interrupt due, or that were held back and could not
+// be served here, are woken. The caller's own unit is left to its own loop.
 void ServeAttention() {
   Machine& m = M();
+  if (!kicks && m.ring && m.ring.Room() < least_resume_room) return;
+  for (Slot& slot : m.slots) {
+    Unit* unit = slot.unit.get();
+    if (unit == nullptr || unit == t_self.serving || !unit->held || !unit->chip.ResumeDue()) {
+      continue;
+    }
+    unit->held = false;
+    if (!TakeInterrupt(*unit)) {
+      Signal(*unit);
+      continue;
+    }
+    unit->held = unit->chip.ReceiveHeld();
+    if (unit->awaits_room && unit->chip.StagedBytes() <= Uart::kReceiveStage / 2) {
+      unit->awaits_room = false;
+      Signal(*unit);
+    }
+  }
   bool remaining = false;
+  kicks = false;
+  least_resume_room = SIZE_MAX;
   for (Slot& slot : m.slots) {
     Unit* unit = slot.unit.get();
     if (unit == nullptr) continue;
-    if (unit == t_self.serving) {
-      remaining = remaining || unit->kick || unit->held;
-      continue;
-    }
-    bool wake = std::exchange(unit->kick, false);
+    bool wake = false;
+    if (unit != t_self.serving) wake = std::exchange(unit->kick, false);
     if (unit->held) {
-      if (unit->chip.ResumeDue() || !unit->chip.ReceiveHeld()) {
+      if (unit != t_self.serving && (unit->chip.ResumeDue() || !unit->chip.ReceiveHeld())) {
         unit->held = false;
         wake = true;
       } else {
-        remaining = true;
+        least_resume_room = std::min(least_resume_room, unit->chip.ResumeRoom());
       }
     }
+    kicks = kicks || unit->kick;
+    remaining = remaining || unit->kick || unit->held;
     if (wake) Signal(*unit);
   }
   attention = remaining;
@@ -227,7 +246,7 @@ Unit* CreateUnit(int port, std::unique_ptr<LineDevice> device, bool threaded) {
   slot.state = SlotState::kUart;
   slot.why.clear();
   Unit* unit = slot.unit.get();
-  unit->chip.SetReceiveRoom(m.room);
+  unit->chip.SetReceiveRing(m.ring);
   if (threaded) {
     unit->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (unit->wake < 0) Fatal("no eventfd for the serial service thread");
@@ -256,7 +275,8 @@ inline Unit* UnitAt(Machine& m, uint16_t port, unsigned* reg) {
     const unsigned offset = static_cast<uint16_t>(port - kComBase[i]);
     if (offset >= 8) continue;
     Slot& slot = m.slots[i];
-    if (slot.state == SlotState::kUntouched) [[unlikely]] OpenSlot(i);
+    if (slot.state == SlotState::kUntouched) [[unlikely]]
+      OpenSlot(i);
     *reg = offset;
     return slot.unit.get();
   }
@@ -292,21 +312,21 @@ void BusWrite(uint16_t port, uint8_t value) {
 }
 
 // Interrupts off: takes unit's interrupt when it is due, once; the handler runs with interrupts
-// off, as it would on the processor.
-void TakeInterrupt(Unit& unit) {
+// off, as it would on the processor. Returns whether it was taken.
+bool TakeInterrupt(Unit& unit) {
   Machine& m = M();
   unit.kick = false;
-  if (!Deliverable(unit)) return;
+  if (!Deliverable(unit)) return false;
   m.pic.Acknowledge(unit.irq);
-  g_takes++;
   t_self.in_handler = true;
-  interrupt_flag.SetHandlerRunning(true);
+  io_ports_internal::handler_uart = {&unit.chip, unit.base};
   m.vectors[Pic::kVectorBase + unit.irq].load(std::memory_order_relaxed)();
-  interrupt_flag.SetHandlerRunning(false);
+  io_ports_internal::handler_uart = {};
   t_self.in_handler = false;
   m.interrupts.fetch_add(1);
   if (m.halted.load() > 0) FutexWake(&m.interrupts, INT_MAX);
   NoteDueInterrupts(&unit);  // its end-of-interrupt may let another line through
+  return true;
 }
 
 size_t ReceiveInto(LineDevice& device, std::span<uint8_t> space) {
@@ -329,28 +349,41 @@ size_t SendFrom(LineDevice& device, std::span<const uint8_t> bytes) {
   return sent;
 }
 
-// One service pass: settings to the device, bytes both ways, carrier in, the interrupt taken;
-// repeated while bytes move. The device is called with interrupts on; the regions of the stages
-// that it fills or empties meanwhile are not touched by anyone else.
-void Pass(Unit& unit) {
-  for (;;) {
-    LineSettings line;
-    bool dtr = false, rts = false;
-    DisableInterrupts();
-    unit.signalled = false;
-    const bool stop = unit.stop;
-    const bool line_changed = unit.chip.TakeLineSettings(&line);
-    const bool lines_changed = unit.chip.TakeModemLines(&dtr, &rts);
-    const std::span<uint8_t> space = unit.chip.ReceiveSpace();
-    const std::span<const uint8_t> outgoing = unit.chip.PendingTransmit();
-    EnableInterrupts();
-    if (stop) return;
+// What the service takes from the chip for one round with the device, with interrupts off: the
+// settings that changed, where received bytes may go and which bytes wait to be sent. Until the
+// round is committed nobody else touches those regions of the stages.
+struct Round {
+  bool stop = false;
+  bool line_changed = false, lines_changed = false;
+  LineSettings line;
+  bool dtr = false, rts = false;
+  std::span<uint8_t> space;
+  std::span<const uint8_t> outgoing;
+};
 
+Round TakeRound(Unit& unit) {
+  Round round;
+  unit.signalled = false;
+  round.stop = unit.stop;
+  round.line_changed = unit.chip.TakeLineSettings(&round.line);
+  round.lines_changed = unit.chip.TakeModemLines(&round.dtr, &round.rts);
+  round.space = unit.chip.ReceiveSpace();
+  round.outgoing = unit.chip.PendingTransmit();
+  unit.awaits_room = round.space.empty();
+  return round;
+}
+
+// Service passes from the round taken last: settings to the device, bytes both ways, carrier in,
+// the interrupt taken, the next round taken; repeated while bytes move. The device is called with
+// interrupts on, and each round costs one stretch with them off, since the foreground takes them
+// for every byte it reads.
+void Pass(Unit& unit, Round& round) {
+  while (!round.stop) {
     LineDevice& device = *unit.device;
-    if (line_changed) device.SetLine(line);
-    if (lines_changed) device.SetModemLines(dtr, rts);
-    const size_t got = ReceiveInto(device, space);
-    const size_t sent = SendFrom(device, outgoing);
+    if (round.line_changed) device.SetLine(round.line);
+    if (round.lines_changed) device.SetModemLines(round.dtr, round.rts);
+    const size_t got = ReceiveInto(device, round.space);
+    const size_t sent = SendFrom(device, round.outgoing);
     const bool carrier = device.Carrier();
 
     DisableInterrupts();
@@ -359,15 +392,53 @@ void Pass(Unit& unit) {
     unit.chip.SetCarrier(carrier);
     if (!unit.stop) TakeInterrupt(unit);
     const bool delivered = unit.chip.TakeDelivered();
-    const bool new_outgoing = outgoing.empty() && !unit.chip.PendingTransmit().empty();
     if (unit.threaded && unit.chip.ReceiveHeld()) {
       unit.held = true;
       attention = true;
+      least_resume_room = std::min(least_resume_room, unit.chip.ResumeRoom());
     }
+    const Round next = TakeRound(unit);
     EnableInterrupts();
-
     if (delivered) NotifyLineActivity();
-    if (got == 0 && sent == 0 && !new_outgoing) return;
+
+    // Another round at once while the device may have more than there was room for, bytes went
+    // out (the handler may have queued more), or there is news for the device.
+    const bool more = (got > 0 && got == round.space.size() && !next.space.empty()) || sent > 0 ||
+                      (round.outgoing.empty() && !next.outgoing.empty()) || next.line_changed ||
+                      next.lines_changed;
+    round = next;
+    if (!more) return;
+  }
+}
+
+// The end of the service: what the chip still holds for the line goes to the device, waiting up
+// to kFlushMs for a device that is slow to take it, so that a command sent just before the end
+// (the hang-up) is not lost.
+constexpr int kFlushMs = 2000;
+
+void FlushOnStop(Unit& unit) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFlushMs);
+  std::vector<pollfd> fds;
+  for (;;) {
+    DisableInterrupts();
+    const std::span<const uint8_t> outgoing = unit.chip.PendingTransmit();
+    EnableInterrupts();
+    if (outgoing.empty()) return;
+    const size_t sent = SendFrom(*unit.device, outgoing);
+    DisableInterrupts();
+    unit.chip.CommitSent(sent);
+    EnableInterrupts();
+    if (sent > 0) continue;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    fds.clear();
+    unit.device->AddPollFds(fds, true);
+    const int timeout = unit.device->TimeoutMs();
+    poll(fds.data(), fds.size(),
+         timeout < 0 ? static_cast<int>(left.count())
+                     : std::min(timeout, static_cast<int>(left.count())));
+    unit.device->Service(fds.data(), fds.size());
   }
 }
 
@@ -383,14 +454,17 @@ void ServiceLoop(Unit& unit) {
   t_self.serving = &unit;
   std::vector<pollfd> fds;
   std::vector<int> original;
+  DisableInterrupts();
+  Round round = TakeRound(unit);
+  EnableInterrupts();
   for (;;) {
-    Pass(unit);
-    DisableInterrupts();
-    const bool stop = unit.stop;
-    const bool stage_full = unit.chip.ReceiveSpace().empty();
-    const bool want_write = !unit.chip.PendingTransmit().empty();
-    EnableInterrupts();
-    if (stop) return;
+    Pass(unit, round);
+    if (round.stop) {
+      FlushOnStop(unit);
+      return;
+    }
+    const bool stage_full = round.space.empty();
+    const bool want_write = !round.outgoing.empty();
 
     fds.assign(1, pollfd{unit.wake, POLLIN, 0});
     unit.device->AddPollFds(fds, want_write);
@@ -434,8 +508,8 @@ void Machine::Reset() {
   for (size_t i = 0; i < slots.size(); ++i) leaving[i] = Detach(slots[i]);
   pic = Pic{};
   for (auto& vector : vectors) vector.store(nullptr);
-  room = nullptr;
-  attention = false;
+  ring = ReceiveRing{};
+  attention = kicks = false;
   EnableInterrupts();
   for (auto& unit : leaving) JoinUnit(std::move(unit));
   halt_hook = nullptr;
@@ -443,15 +517,13 @@ void Machine::Reset() {
 
 }  // namespace
 
-uint8_t PortIn(uint16_t port) {
+namespace io_ports_internal {
+
+thread_local constinit HandlerUart handler_uart;
+
+uint8_t PortInBus(uint16_t port) {
   ThreadState& self = t_self;
-  if (self.in_handler) {
-    // A handler mostly reads the registers of the UART that raised it.
-    const Unit* unit = self.serving;
-    const unsigned reg = static_cast<uint16_t>(port - unit->base);
-    if (reg < 8) return self.serving->chip.Read(reg);
-    return BusRead(port);
-  }
+  if (self.in_handler) return BusRead(port);
   if (self.holds) {
     const uint8_t value = BusRead(port);
     NoteDueInterrupts(nullptr);
@@ -463,6 +535,8 @@ uint8_t PortIn(uint16_t port) {
   EnableInterrupts();
   return value;
 }
+
+}  // namespace io_ports_internal
 
 void PortOut(uint16_t port, uint8_t value) {
   if (t_self.in_handler) {
@@ -492,7 +566,7 @@ void DisableInterrupts() {
 
 void EnableInterrupts() {
   if (!t_self.holds || t_self.in_handler) return;  // a handler never turns them on under itself
-  if (attention.load(std::memory_order_relaxed)) ServeAttention();
+  if (attention) ServeAttention();
   t_self.holds = false;
   interrupt_flag.Unlock();
 }
@@ -509,25 +583,39 @@ uint32_t InterruptCount() {
   return M().interrupts.load();
 }
 
-void HaltUntilInterrupt(uint32_t seen) {
+bool HaltUntilInterrupt(uint32_t seen, int timeout_ms) {
   Machine& m = M();
   if (t_self.holds) Fatal("halt with interrupts off: no interrupt could ever come");
   if (m.halt_hook) {
     m.halt_hook();
-    return;
+    return m.interrupts.load() != seen;
   }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   m.halted.fetch_add(1);
-  g_halts++;
-  while (m.interrupts.load() == seen) FutexWait(&m.interrupts, seen);
+  bool came = true;
+  while (m.interrupts.load() == seen) {
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        came = false;
+        break;
+      }
+      wait_ms = static_cast<int>(left.count());
+    }
+    FutexWait(&m.interrupts, seen, wait_ms);
+  }
   m.halted.fetch_sub(1);
+  return came;
 }
 
-void SetReceiveRoom(ReceiveRoomFn room) {
+void SetReceiveRing(ReceiveRing ring) {
   DisableInterrupts();
   Machine& m = M();
-  m.room = room;
+  m.ring = ring;
   for (Slot& slot : m.slots) {
-    if (slot.unit) slot.unit->chip.SetReceiveRoom(room);
+    if (slot.unit) slot.unit->chip.SetReceiveRing(ring);
   }
   EnableInterrupts();
 }
@@ -575,7 +663,10 @@ void AttachedUart::Pump() {
   if (!fds.empty()) poll(fds.data(), fds.size(), 0);
   unit.device->Service(fds.data(), fds.size());
   Unit* const outer = std::exchange(t_self.serving, &unit);
-  Pass(unit);
+  DisableInterrupts();
+  Round round = TakeRound(unit);
+  EnableInterrupts();
+  Pass(unit, round);
   t_self.serving = outer;
 }
 
@@ -612,7 +703,6 @@ void AttachNoHardware(int port, std::string why) {
   JoinUnit(std::move(leaving));
 }
 
-void PollAttention() { if (attention.load(std::memory_order_relaxed)) { DisableInterrupts(); EnableInterrupts(); } }
 void SetHaltHook(std::function<void()> hook) {
   M().halt_hook = std::move(hook);
 }

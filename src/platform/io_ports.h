@@ -23,7 +23,7 @@ namespace harbelin {
 // off. An address where no device answers reads 0xFF and ignores writes. The first access to a
 // COM port's addresses (base to base + 7) creates its UART over OpenLineDevice(port); when that
 // gives no device, the port has no UART and NoHardwareReason(port) keeps the reason.
-uint8_t PortIn(uint16_t port);
+inline uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
 // The low byte to port, the high byte to port + 1, as one access.
 void PortOutWord(uint16_t port, uint16_t value);
@@ -40,24 +40,25 @@ InterruptHandler GetIntVec(uint8_t vector);
 void SetIntVec(uint8_t vector, InterruptHandler handler);
 
 // Waiting for an interrupt without spinning, as the processor's HLT does. InterruptCount gives a
-// number that changes each time a handler has run; HaltUntilInterrupt(seen) returns once it is
-// no longer seen. The foreground reads the count, tests its condition, and halts only if the
-// condition is still false: a handler that runs in between is not missed. Must be called with
-// interrupts on.
+// number that changes each time a handler has run; HaltUntilInterrupt(seen) returns true once it
+// is no longer seen, or false when timeout_ms (-1: no limit) passed first. The foreground reads
+// the count, tests its condition, and halts only if the condition is still false: a handler that
+// runs in between is not missed. Must be called with interrupts on.
 uint32_t InterruptCount();
-void HaltUntilInterrupt(uint32_t seen);
+bool HaltUntilInterrupt(uint32_t seen, int timeout_ms = -1);
 
-// The driver's receive room: the UARTs report received data only while it is above 0, and a
-// UART held back by it goes on once the foreground has made room. Null (at start): no limit.
-void SetReceiveRoom(ReceiveRoomFn room);
+// The driver's receive ring: the UARTs report received data only while it has room, and a UART
+// held back by it goes on once the foreground has made room. None (at start): no limit.
+void SetReceiveRing(ReceiveRing ring);
 
 // Why COM port (1 to 4) has no UART, in words for the user ("" when it has one, when it has not
 // been touched yet, or when its device is configured as "none").
 std::string NoHardwareReason(int port);
 
 // Stops every service thread and closes every line device; the bus is then as at power-on (PIC,
-// vectors, receive room, no UART created yet). The program calls it last, after the exit chain;
-// the tests between cases.
+// vectors, receive ring, no UART created yet). What a UART still holds for the line is given to
+// its device first, waiting up to two seconds for a line that is slow to take it. The program
+// calls it last, after the exit chain; the tests between cases.
 void ResetPortBus();
 
 // For tests and benchmarks: a UART that they attach to a COM port themselves.
@@ -91,7 +92,26 @@ AttachedUart AttachUart(int port, std::unique_ptr<LineDevice> device,
 // Makes COM port a port without a UART, for the reason why.
 void AttachNoHardware(int port, std::string why);
 // Called in place of halting while set: a synchronous test pumps its UART there, as time
-// passing would. Null: halts for real.
+// passing would; the halt then counts as timed out unless a handler ran. Null: halts for real.
 void SetHaltHook(std::function<void()> hook);
+
+namespace io_ports_internal {
+// While an interrupt handler runs on this thread, the UART whose interrupt it is and that UART's
+// base address: the handler reads its registers twice for every byte received, and this spares
+// those reads a call into the bus.
+struct HandlerUart {
+  Uart* uart = nullptr;
+  uint16_t base = 0;
+};
+extern thread_local constinit HandlerUart handler_uart;
+uint8_t PortInBus(uint16_t port);
+}  // namespace io_ports_internal
+
+[[gnu::always_inline]] inline uint8_t PortIn(uint16_t port) {
+  const io_ports_internal::HandlerUart& handler = io_ports_internal::handler_uart;
+  const unsigned reg = static_cast<uint16_t>(port - handler.base);
+  if (handler.uart != nullptr && reg < 8) return handler.uart->Read(reg);
+  return io_ports_internal::PortInBus(port);
+}
 
 }  // namespace harbelin

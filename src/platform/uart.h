@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,8 +20,15 @@
 
 namespace harbelin {
 
-// How many more received bytes the driver can hold now; registered by the driver.
-using ReceiveRoomFn = size_t (*)();
+// The driver's receive ring as flow control sees it: the count of bytes it holds (changed with
+// interrupts off) and how many it can hold. No count: no limit.
+struct ReceiveRing {
+  const std::atomic<uint16_t>* count = nullptr;
+  uint16_t capacity = 0;
+
+  explicit operator bool() const { return count != nullptr; }
+  size_t Room() const { return capacity - count->load(std::memory_order_relaxed); }
+};
 
 class Uart {
  public:
@@ -64,13 +72,14 @@ class Uart {
   // the room is back to kResumeRoom (or to all that waits), so that a reader slower than the line
   // is not interrupted for every byte it frees; ResumeDue says when.
   static constexpr size_t kResumeRoom = 2048;
-  bool ReceiveHeld() const { return held_ && flow_control_ && room_ != nullptr; }
-  bool ResumeDue() const { return ReceiveHeld() && room_() >= resume_room_; }
+  bool ReceiveHeld() const { return held_ && flow_control_ && ring_; }
+  bool ResumeDue() const { return ReceiveHeld() && ring_.Room() >= resume_room_; }
+  size_t ResumeRoom() const { return resume_room_; }
   // Whether RBR gave received bytes since the last call.
   bool TakeDelivered();
-  // Flow control on (the default) respects the receive room; off, the chip reports data whether
-  // or not the driver can hold it, as a chip without flow control would.
-  void SetReceiveRoom(ReceiveRoomFn room) { room_ = room; }
+  // Flow control on (the default) respects the room in the driver's ring; off, the chip reports
+  // data whether or not the driver can hold it, as a chip without flow control would.
+  void SetReceiveRing(ReceiveRing ring) { ring_ = ring; }
   void SetFlowControl(bool on) { flow_control_ = on; }
 
   // Transmit side: the bytes written to THR and not yet taken by the device, the first
@@ -107,7 +116,7 @@ class Uart {
   bool thre_pending_ = false;
   bool delivered_ = false;
   bool flow_control_ = true;
-  ReceiveRoomFn room_ = nullptr;
+  ReceiveRing ring_;
   // The flow-control state changes wherever the chip looks at the room, also in const reads.
   mutable bool held_ = false;
   mutable size_t resume_room_ = 0;
@@ -147,8 +156,8 @@ inline uint8_t Uart::ReadReceived() {
 
 inline bool Uart::ReceivedAvailable() const {
   if (rx_in_ == rx_out_) return false;
-  if (!flow_control_ || room_ == nullptr) return true;
-  const size_t room = room_();
+  if (!flow_control_ || !ring_) return true;
+  const size_t room = ring_.Room();
   if (held_) {
     if (room < resume_room_) return false;
     held_ = false;
@@ -160,10 +169,10 @@ inline bool Uart::ReceivedAvailable() const {
 }
 
 inline uint8_t Uart::Identify() const {
-  if ((ier_ & 0x04) && line_errors_) return 0x06;                   // line status
-  if ((ier_ & 0x01) && ReceivedAvailable()) return 0x04;            // received data
-  if ((ier_ & 0x02) && thre_pending_) return kIirThrEmpty;          // THR empty
-  if ((ier_ & 0x08) && (msr_ & 0x0F)) return 0x00;                  // modem status
+  if ((ier_ & 0x04) && line_errors_) return 0x06;           // line status
+  if ((ier_ & 0x01) && ReceivedAvailable()) return 0x04;    // received data
+  if ((ier_ & 0x02) && thre_pending_) return kIirThrEmpty;  // THR empty
+  if ((ier_ & 0x08) && (msr_ & 0x0F)) return 0x00;          // modem status
   return kIirNone;
 }
 

@@ -1,7 +1,8 @@
 #include "serial/com.h"
 
+#include <chrono>
+
 namespace harbelin {
-void PollAttention();
 namespace {
 
 constexpr uint16_t kPicCommand = 0x20, kPicMask = 0x21;
@@ -31,11 +32,6 @@ int16_t NextTx(int16_t cell) {
   return cell >= kTxBufferSize ? 1 : static_cast<int16_t>(cell + 1);
 }
 
-// The receive room that the UART respects, so that no byte ever meets a full ring.
-size_t RxRoom() {
-  return kRxBufferSize - driver.rx_count.load(std::memory_order_relaxed);
-}
-
 void ComExitHook() {
   com_deinstall();
   hook_chained = false;
@@ -49,6 +45,28 @@ void WaitFor(Ready ready) {
     const uint32_t seen = InterruptCount();
     if (ready()) return;
     HaltUntilInterrupt(seen);
+  }
+}
+
+// Bytes still waiting in the transmit ring go out before the port is handed back: the hang-up
+// command sent just before the end must reach the modem. Gives up once no byte has gone out for
+// kDrainIdleMs, as on a line that takes no more.
+constexpr int kDrainIdleMs = 1000;
+
+void DrainTransmitRing() {
+  using Clock = std::chrono::steady_clock;
+  auto idle_until = Clock::now() + std::chrono::milliseconds(kDrainIdleMs);
+  int16_t waiting = driver.tx_count.load(std::memory_order_acquire);
+  while (waiting > 0) {
+    const uint32_t seen = InterruptCount();
+    const int16_t now_waiting = driver.tx_count.load(std::memory_order_acquire);
+    if (now_waiting < waiting) {
+      waiting = now_waiting;
+      idle_until = Clock::now() + std::chrono::milliseconds(kDrainIdleMs);
+      continue;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(idle_until - Clock::now());
+    if (left.count() <= 0 || !HaltUntilInterrupt(seen, static_cast<int>(left.count()))) return;
   }
 }
 
@@ -91,7 +109,8 @@ uint16_t com_install(uint16_t port, uint16_t& result) {
 
   com_flush_tx();
   com_flush_rx();
-  SetReceiveRoom(RxRoom);
+  // The UART holds bytes back while the ring is full, so that no byte ever meets a full ring.
+  SetReceiveRing(ReceiveRing{&driver.rx_count, kRxBufferSize});
 
   driver.saved_vector = GetIntVec(driver.vector);
   SetIntVec(driver.vector, com_isr);
@@ -116,6 +135,7 @@ uint16_t com_install(uint16_t port, uint16_t& result) {
 
 void com_deinstall() {
   if (!driver.installed) return;
+  DrainTransmitRing();
   driver.installed = false;
   PortOut(regs.mcr, driver.saved_mcr);
   PortOut(regs.ier, driver.saved_ier);
@@ -127,7 +147,7 @@ void com_deinstall() {
   EnableInterrupts();
 
   SetIntVec(driver.vector, driver.saved_vector);
-  SetReceiveRoom(nullptr);
+  SetReceiveRing(ReceiveRing{});
 }
 
 void com_set_speed(uint16_t bps) {
@@ -170,10 +190,12 @@ bool com_carrier() {
 
 uint8_t com_rx() {
   if (!driver.installed || driver.rx_count.load(std::memory_order_acquire) == 0) return 0;
+  DisableInterrupts();
   const uint8_t byte = driver.rx_buffer[driver.rx_tail - 1];
   driver.rx_tail = NextRx(driver.rx_tail);
-  driver.rx_count.fetch_sub(1, std::memory_order_release);
-  PollAttention();
+  driver.rx_count.store(driver.rx_count.load(std::memory_order_relaxed) - 1,
+                        std::memory_order_relaxed);
+  EnableInterrupts();
   return byte;
 }
 
@@ -236,7 +258,7 @@ void com_isr() {
         if (count < kRxBufferSize) {
           driver.rx_buffer[driver.rx_head - 1] = byte;
           driver.rx_head = NextRx(driver.rx_head);
-          driver.rx_count.fetch_add(1, std::memory_order_release);
+          driver.rx_count.store(static_cast<uint16_t>(count + 1), std::memory_order_release);
         }
         break;
       }

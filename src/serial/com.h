@@ -69,8 +69,10 @@ void com_module_start();
 // 3 already installed. On 1, 2 and 3 the driver stays as it was. On 0 the line runs 8N1 with
 // RTS and OUT2 on, DTR as found, only the received-data interrupt enabled; the speed is left.
 uint16_t com_install(uint16_t port, uint16_t& result);
-// Hands back MCR and IER as found, the port's own bit of the 8259 mask, and the vector. LCR, the
-// divisor and the rings stay. Does nothing when not installed.
+// Hands back MCR and IER as found, the port's own bit of the 8259 mask, and the vector. Bytes
+// still in the transmit ring go out first, while the line takes them (it gives up after a second
+// in which none went out). LCR, the divisor and the receive ring stay. Does nothing when not
+// installed.
 void com_deinstall();
 
 // Programs the divisor 115200 / bps (bps below 2 counts as 2). Nothing when not installed.

@@ -45,7 +45,7 @@ TEST_F(UartTest, PortsWithoutADeviceReadFF) {
 TEST_F(UartTest, CausesComeInPriorityOrderAndEachReadClearsItsOwn) {
   peer->incoming = "AB";
   peer->carrier = true;
-  uart.Pump();  // OUT2 is off: nothing is taken, all causes stay pending
+  uart.Pump();                  // OUT2 is off: nothing is taken, all causes stay pending
   uart.InjectLineStatus(0x08);  // framing error
   Out(Uart::kIer, 0x0F);        // enabling THR empty with THR empty raises it at once
 
@@ -190,14 +190,15 @@ TEST_F(UartTest, InterruptReachesTheVectorThroughOut2AndThe8259) {
   EXPECT_EQ(handled, "ABC");
 }
 
-size_t room_left = 0;
-size_t RoomLeft() {
-  return room_left;
+// A ring of the driver's size whose count the test sets.
+std::atomic<uint16_t> ring_count{0};
+void SetRoom(size_t room) {
+  ring_count.store(static_cast<uint16_t>(8192 - room));
 }
 
 TEST_F(UartTest, ReceivedDataWaitsWhileTheDriverHasNoRoom) {
-  SetReceiveRoom(RoomLeft);
-  room_left = 0;
+  SetReceiveRing(ReceiveRing{&ring_count, 8192});
+  SetRoom(0);
   peer->incoming = std::string(100000, 'r');
   Out(Uart::kIer, 0x01);
   uart.Pump();
@@ -207,14 +208,14 @@ TEST_F(UartTest, ReceivedDataWaitsWhileTheDriverHasNoRoom) {
   EXPECT_EQ(peer->incoming.size(), 100000 - Uart::kReceiveStage);
 
   // Held back, it goes on only once the driver has room for a good part of what waits.
-  room_left = Uart::kResumeRoom - 1;
+  SetRoom(Uart::kResumeRoom - 1);
   EXPECT_EQ(In(Uart::kIir), 0x01);
-  room_left = Uart::kResumeRoom;
+  SetRoom(Uart::kResumeRoom);
   EXPECT_EQ(In(Uart::kIir), 0x04);
   EXPECT_EQ(In(Uart::kRbr), 'r');
-  room_left = 1;
+  SetRoom(1);
   EXPECT_EQ(In(Uart::kLsr) & 0x01, 0x01);  // until the room runs out again
-  room_left = 0;
+  SetRoom(0);
   EXPECT_EQ(In(Uart::kLsr) & 0x01, 0);
   uart.SetFlowControl(false);
   EXPECT_EQ(In(Uart::kLsr) & 0x01, 0x01);

@@ -252,16 +252,38 @@ TEST_F(ComTest, FullTransmitRingWaitsForTheInterrupt) {
   EXPECT_EQ(state.tx_count.load(), 0);
 }
 
+TEST_F(ComTest, DeinstallSendsWhatIsStillQueued) {
+  Install();
+  com_tx_string("+++ATH0\r");
+  SetHaltHook([&] { uart.Pump(); });
+  com_deinstall();
+  EXPECT_EQ(peer->sent, "+++ATH0\r");
+  EXPECT_EQ(Reg(Uart::kIer), 0x00);
+
+  // A line that takes nothing more does not hold the end up for ever.
+  SetUp();
+  Install();
+  SetHaltHook([&] { uart.Pump(); });
+  peer->send_room = 0;
+  const std::string bytes = Pattern(Uart::kTransmitStage + kTxBufferSize, 5);
+  com_tx_string(bytes);  // the stage and the ring are full now
+  EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
+  com_deinstall();
+  SetHaltHook(nullptr);
+  EXPECT_FALSE(state.installed);
+  EXPECT_EQ(Reg(Uart::kIer), 0x00);
+}
+
 TEST_F(ComTest, SpeedProgramsTheDivisor) {
   Install();
   com_set_parity(1, 1);  // the line control must survive the divisor latch
   struct Case {
     uint16_t bps, divisor;
   };
-  for (const Case& c : {Case{0, 57600}, Case{1, 57600}, Case{2, 57600}, Case{300, 384},
-                        Case{1200, 96}, Case{2400, 48}, Case{9600, 12}, Case{14400, 8},
-                        Case{19200, 6}, Case{38400, 3}, Case{57600, 2}, Case{7000, 16},
-                        Case{50000, 2}}) {
+  for (const Case& c :
+       {Case{0, 57600}, Case{1, 57600}, Case{2, 57600}, Case{300, 384}, Case{1200, 96},
+        Case{2400, 48}, Case{9600, 12}, Case{14400, 8}, Case{19200, 6}, Case{38400, 3},
+        Case{57600, 2}, Case{7000, 16}, Case{50000, 2}}) {
     com_set_speed(c.bps);
     EXPECT_EQ(Reg(Uart::kLcr), 0x1A) << c.bps;
     SetReg(Uart::kLcr, 0x9A);
