@@ -183,6 +183,8 @@ int RunHarbelin(const std::vector<std::string>& args) {
     state.offset = error.offset;
   }
   RunExitChain(state);
+  // The line devices close here, while everything they rely on still stands.
+  ResetPortBus();
   return state.code;
 }
 

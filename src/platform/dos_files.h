@@ -44,8 +44,7 @@ struct DosStatus {
 };
 
 // Raises the run-time error of a failed status, attributed to the caller's source location.
-inline void RaiseOnError(DosStatus status,
-                         SourcePlace where = SourcePlace::current()) {
+inline void RaiseOnError(DosStatus status, SourcePlace where = SourcePlace::current()) {
   if (!status.ok()) RunError(status.code, where);
 }
 
@@ -58,8 +57,7 @@ std::string ResolveFileName(std::string_view name);
 bool CanOpenForReading(std::string_view name);
 
 [[nodiscard]] DosStatus TryDeleteFile(std::string_view name);
-inline void DeleteFile(std::string_view name,
-                       SourcePlace where = SourcePlace::current()) {
+inline void DeleteFile(std::string_view name, SourcePlace where = SourcePlace::current()) {
   RaiseOnError(TryDeleteFile(name), where);
 }
 
@@ -101,12 +99,10 @@ class RecordFile {
             SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryOpen(name, access), where);
   }
-  void Read(std::span<uint8_t> record,
-            SourcePlace where = SourcePlace::current()) {
+  void Read(std::span<uint8_t> record, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryRead(record), where);
   }
-  void Write(std::span<const uint8_t> record,
-             SourcePlace where = SourcePlace::current()) {
+  void Write(std::span<const uint8_t> record, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWrite(record), where);
   }
   void Seek(uint32_t record_number, SourcePlace where = SourcePlace::current()) {
@@ -117,9 +113,7 @@ class RecordFile {
     RaiseOnError(TryFileSize(records), where);
     return records;
   }
-  void Close(SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryClose(), where);
-  }
+  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), where); }
 
  private:
   size_t record_size_;
@@ -178,14 +172,12 @@ class ByteFile {
   void Append(std::string_view name, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryAppend(name), where);
   }
-  size_t Read(std::span<uint8_t> buffer,
-              SourcePlace where = SourcePlace::current()) {
+  size_t Read(std::span<uint8_t> buffer, SourcePlace where = SourcePlace::current()) {
     size_t count = 0;
     RaiseOnError(TryRead(buffer, count), where);
     return count;
   }
-  void Write(std::span<const uint8_t> bytes,
-             SourcePlace where = SourcePlace::current()) {
+  void Write(std::span<const uint8_t> bytes, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWrite(bytes), where);
   }
   void Write(std::string_view bytes, SourcePlace where = SourcePlace::current()) {
@@ -199,12 +191,8 @@ class ByteFile {
     RaiseOnError(TryFileSize(bytes), where);
     return bytes;
   }
-  void Flush(SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryFlush(), where);
-  }
-  void Close(SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryClose(), where);
-  }
+  void Flush(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryFlush(), where); }
+  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), where); }
 
  private:
   int fd_ = -1;
@@ -237,8 +225,7 @@ class TextFile {
   [[nodiscard]] DosStatus TryClose();
   bool IsOpen() const { return fd_ >= 0; }
 
-  void OpenRead(std::string_view name,
-                SourcePlace where = SourcePlace::current()) {
+  void OpenRead(std::string_view name, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryOpenRead(name), where);
   }
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
@@ -248,8 +235,7 @@ class TextFile {
   void Append(std::string_view name, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryAppend(name), where);
   }
-  std::string ReadLine(size_t max_length = 255,
-                       SourcePlace where = SourcePlace::current()) {
+  std::string ReadLine(size_t max_length = 255, SourcePlace where = SourcePlace::current()) {
     std::string line;
     RaiseOnError(TryReadLine(line, max_length), where);
     return line;
@@ -257,13 +243,10 @@ class TextFile {
   void Write(std::string_view text, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWrite(text), where);
   }
-  void WriteLine(std::string_view text = {},
-                 SourcePlace where = SourcePlace::current()) {
+  void WriteLine(std::string_view text = {}, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryWriteLine(text), where);
   }
-  void Close(SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryClose(), where);
-  }
+  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), where); }
 
  private:
   // Makes at least count unread bytes available; false when the file ends first or on an

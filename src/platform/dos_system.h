@@ -16,8 +16,7 @@ std::string GetCurrentDirectory();
 // Changes the current directory; the last component of the path is matched without regard to
 // letter case. On failure (3 path not found, 5 access denied) the directory stays as it was.
 [[nodiscard]] DosStatus TryChangeDirectory(std::string_view path);
-inline void ChangeDirectory(std::string_view path,
-                            SourcePlace where = SourcePlace::current()) {
+inline void ChangeDirectory(std::string_view path, SourcePlace where = SourcePlace::current()) {
   RaiseOnError(TryChangeDirectory(path), where);
 }
 

@@ -111,9 +111,9 @@ struct Unit {
   int wake = -1;  // eventfd that wakes the service thread's poll
   std::thread thread;
   bool stop = false;
-  bool kick = false;       // the foreground raised an interrupt that the thread must take
-  bool signalled = false;  // the eventfd has been written since the thread last looked
-  bool held = false;       // received bytes wait for the driver's receive room
+  bool kick = false;         // the foreground raised an interrupt that the thread must take
+  bool signalled = false;    // the eventfd has been written since the thread last looked
+  bool held = false;         // received bytes wait for the driver's receive room
   bool awaits_room = false;  // the thread polls without POLLIN until the stage has room
 };
 
@@ -211,6 +211,7 @@ void ServeAttention() {
       continue;
     }
     unit->held = unit->chip.ReceiveHeld();
+    if (unit->chip.TakeDelivered()) NotifyLineActivity();
     if (unit->awaits_room && unit->chip.StagedBytes() <= Uart::kReceiveStage / 2) {
       unit->awaits_room = false;
       Signal(*unit);
@@ -401,9 +402,9 @@ void Pass(Unit& unit, Round& round) {
     EnableInterrupts();
     if (delivered) NotifyLineActivity();
 
-    // Another round at once while the device may have more than there was room for, bytes went
-    // out (the handler may have queued more), or there is news for the device.
-    const bool more = (got > 0 && got == round.space.size() && !next.space.empty()) || sent > 0 ||
+    // Another round at once while the device may have more than there was room for (or room has
+    // come), bytes went out (the handler may have queued more), or there is news for the device.
+    const bool more = (got == round.space.size() && !next.space.empty()) || sent > 0 ||
                       (round.outgoing.empty() && !next.outgoing.empty()) || next.line_changed ||
                       next.lines_changed;
     round = next;

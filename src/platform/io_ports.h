@@ -6,6 +6,9 @@
 // COM port's UART has a service thread that polls the line device behind it, moves bytes between
 // the device and the chip, and, when the chip's interrupt line is up and the 8259 lets it
 // through, runs the handler installed in the vector with interrupts off, as the processor would.
+// A UART held back because the driver's receive ring was full has its interrupt taken by the
+// thread that made room, when it turns interrupts back on: so a flood costs no thread switch
+// per ring's worth of bytes.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // chip, and the two sides that the port bus (io_ports.cpp) connects to a line device. Received
 // bytes wait in a receive stage until the driver reads RBR; bytes written to THR wait in a
 // transmit stage until the device takes them. The chip never loses a byte: while the driver's
-// receive ring is full (the receive room says 0) it reports no received data, as hardware flow
-// control would, and the bytes keep waiting in the stage and behind it in the device.
+// receive ring is full it reports no received data, as hardware flow control would, and the
+// bytes keep waiting in the stage and behind it in the device.
 //
 // A plain model without locks or threads: every call is made with interrupts off (io_ports.h),
 // except that the service thread may fill ReceiveSpace() and send PendingTransmit() without them
@@ -42,7 +42,8 @@ class Uart {
   static constexpr size_t kTransmitStage = 4 * 1024;
 
   // A UART as the BIOS leaves it: 2400 bps, 8N1, interrupts disabled, modem lines off; CTS and
-  // DSR are held asserted, carrier detect as given.
+  // DSR are held asserted, carrier detect as given. With 5 data bits, two stop bits stand for
+  // the chip's one and a half.
   explicit Uart(bool carrier = false);
   Uart(const Uart&) = delete;
   Uart& operator=(const Uart&) = delete;
@@ -68,9 +69,9 @@ class Uart {
   void CommitReceived(size_t n);
   size_t Inject(const uint8_t* bytes, size_t n);
   size_t StagedBytes() const { return static_cast<size_t>(rx_in_ - rx_out_); }
-  // True while received bytes wait because the driver's receive room ran out. They go on once
-  // the room is back to kResumeRoom (or to all that waits), so that a reader slower than the line
-  // is not interrupted for every byte it frees; ResumeDue says when.
+  // True while received bytes wait because the driver's ring ran full. They go on once it has
+  // room for kResumeRoom bytes (or for all that waits), so that a reader slower than the line is
+  // not interrupted for every byte it frees; ResumeDue says when.
   static constexpr size_t kResumeRoom = 2048;
   bool ReceiveHeld() const { return held_ && flow_control_ && ring_; }
   bool ResumeDue() const { return ReceiveHeld() && ring_.Room() >= resume_room_; }

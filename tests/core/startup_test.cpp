@@ -2,6 +2,8 @@
 // banner and the init string, leaving with Alt-X, and a port that cannot be installed.
 #include "core/startup.h"
 
+#include <utility>
+
 #include "core/terminal_fixture.h"
 #include "serial/com.h"
 
@@ -39,31 +41,39 @@ class RecordingConsole : public MemoryConsole {
   }
 };
 
+// A test line that hands what it was sent to the test when the program closes it at its end.
+class KeptLine : public TestLine {
+ public:
+  explicit KeptLine(std::string* keep) : keep_(keep) {}
+  ~KeptLine() override { *keep_ += sent; }
+
+ private:
+  std::string* keep_;
+};
+
 class StartupTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SetConsole(&console_);
-    auto device = std::make_unique<TestLine>();
-    line_ = device.get();
-    uart_ = std::make_unique<AttachedUart>(AttachUart(2, std::move(device)));
-    console_.pump = [this] { uart_->Pump(); };
-  }
+  void SetUp() override { SetConsole(&console_); }
   void TearDown() override {
     ResetComDriver();
     ResetPortBus();
     SetConsole(nullptr);
   }
-  int Run(std::vector<std::string> args = {}) { return RunHarbelin(args); }
-  std::string Sent() {
-    std::string sent = line_->sent;
-    line_->sent.clear();
-    return sent;
+  // One run of the program, on a fresh line behind COM 2.
+  int Run(std::vector<std::string> args = {}) {
+    ResetComDriver();
+    AttachedUart uart = AttachUart(2, std::make_unique<KeptLine>(&sent_));
+    console_.pump = [&uart] { uart.Pump(); };
+    int code = RunHarbelin(args);
+    console_.pump = nullptr;
+    return code;
   }
+  // What the runs since the last call sent to the line.
+  std::string Sent() { return std::exchange(sent_, {}); }
 
   ScopedWorkDir work_dir_;
   RecordingConsole console_;
-  TestLine* line_ = nullptr;
-  std::unique_ptr<AttachedUart> uart_;
+  std::string sent_;
 };
 
 TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
@@ -96,7 +106,6 @@ TEST_F(StartupTest, ASecondStartFindsItsFiles) {
   console_.Type("y");
   ASSERT_EQ(Run(), 0);
   console_.at_delay.clear();
-  ResetComDriver();
   console_.Type("x");
   console_.Extended(45);
   console_.Type("\x1b");  // Esc confirms too
@@ -123,7 +132,6 @@ TEST_F(StartupTest, APortThatCannotBeInstalledEndsWithCodeOneAndSaysWhy) {
   ASSERT_EQ(Run(), 0);
   Config().Port = 5;
   ASSERT_TRUE(SaveConfiguration().ok());
-  ResetComDriver();
   console_.Type("x");
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(Epilogue(), (std::vector<std::string>{
@@ -141,7 +149,6 @@ TEST_F(StartupTest, TheVOptionStartsIn50LinesWithTheStatusLineOnTheLastRow) {
   ASSERT_EQ(Run(), 0);
   Config().StatusLine = true;
   ASSERT_TRUE(SaveConfiguration().ok());
-  ResetComDriver();
   console_.Type("x");
   console_.Extended(45);
   console_.Type("y");
