@@ -76,14 +76,14 @@ void RememberReceived(uint8_t b) {
 
 // The escape path: ESC has been received; what follows decides.
 void EscapePath() {
-  uint8_t next = WaitLineByte();
-  std::string text;
+  const uint8_t next = WaitLineByte();
+  const char other = static_cast<char>(next);
+  std::string_view text(&other, 1);
   if (next == '[') {
     text = InterpretAnsi();
   } else {
     Scr().Put(27);
     Scr().Put(next);
-    text.assign(1, static_cast<char>(next));
   }
   if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
 }

@@ -267,6 +267,10 @@ void TerminalConsole::Close() {
   wake_pipe[0] = wake_pipe[1] = -1;
   live_console = nullptr;
 
+  PrintGrid();
+}
+
+void TerminalConsole::PrintGrid() {
   int last = screen_.Rows();
   auto blank_row = [&](int row) {
     const Cell* cells = screen_.Row(row);
@@ -403,6 +407,9 @@ void TerminalConsole::Suspend() {
   endwin();
   suspended_ = true;
   in_full_screen = 0;
+  // What the program wrote for the user before handing over the terminal (the shell's "Type
+  // EXIT to return") stays readable above the other program's output.
+  PrintGrid();
 }
 
 void TerminalConsole::Resume() {

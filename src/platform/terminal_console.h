@@ -59,6 +59,8 @@ class TerminalConsole : public Console {
   void Resume() override;
 
  private:
+  // Writes the grid's rows as plain text (trailing blanks and blank rows at the end dropped).
+  void PrintGrid();
   enum class ColourMode { kSixteen, kEightBold, kMonochrome };
 
   // Polls the terminal and the signal pipe (and the line when watch_line) for up to
