@@ -161,13 +161,25 @@ void DosShell() {
   CloseWindow();
 }
 
+// The configured editor; while setup still holds its placeholder "\" (or nothing), the user's
+// own editor, as every Linux program that opens one does.
+std::string EditorProgram() {
+  const std::string configured = Config().EditorPath.str();
+  if (!configured.empty() && configured != "\\") return configured;
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    std::string editor = GetEnv(variable);
+    if (!editor.empty()) return editor;
+  }
+  return "vi";
+}
+
 void ExternalEditor() {
   OpenWindow(10, 12, 70, 14, Dialog(), 5);
   Write("  Edit what file: ");
   std::string name = InputLineHelp("", 30, 0);
   CloseWindow();
   SaveAndClearScreen();
-  RunProgram(Config().EditorPath.str(), name);
+  RunProgram(EditorProgram(), name);
   CloseWindow();
 }
 

@@ -182,5 +182,19 @@ TEST_F(TerminalTest, ScreenDumpToAFileThatCannotBeWrittenShowsABox) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
+TEST_F(TerminalTest, AltUOpensTheFileInTheUsersEditorWhileSetupHoldsNone) {
+  WriteWholeFile("editor.sh", "#!/bin/sh\necho \"$1\" > edited.txt\n");
+  fs::permissions("editor.sh", fs::perms::owner_all);
+  const std::string editor = (fs::current_path() / "editor.sh").string();
+  setenv("VISUAL", editor.c_str(), 1);
+  console_.Extended(22);  // Alt-U
+  console_.Type("notes.txt\r");
+  Run();
+  unsetenv("VISUAL");
+  EXPECT_EQ(ReadWholeFile("edited.txt"), "notes.txt\n");
+  EXPECT_EQ(console_.suspends, 1);
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
 }  // namespace
 }  // namespace harbelin
