@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "platform/line_device.h"
 
@@ -80,8 +81,14 @@ class Uart {
   bool TakeDelivered();
   // Flow control on (the default) respects the room in the driver's ring; off, the chip reports
   // data whether or not the driver can hold it, as a chip without flow control would.
-  void SetReceiveRing(ReceiveRing ring) { ring_ = ring; }
-  void SetFlowControl(bool on) { flow_control_ = on; }
+  void SetReceiveRing(ReceiveRing ring) {
+    ring_ = ring;
+    received_confirmed_ = false;
+  }
+  void SetFlowControl(bool on) {
+    flow_control_ = on;
+    received_confirmed_ = false;
+  }
 
   // Transmit side: the bytes written to THR and not yet taken by the device, the first
   // contiguous run of them; CommitSent(n) removes n of them from the front.
@@ -101,9 +108,9 @@ class Uart {
 
  private:
   static constexpr uint8_t kDlab = 0x80;
-  static constexpr uint8_t kIirNone = 0x01, kIirThrEmpty = 0x02;
+  static constexpr uint8_t kIirNone = 0x01, kIirThrEmpty = 0x02, kIirReceived = 0x04;
 
-  uint8_t ReadReceived();
+  uint8_t ReadReceived(bool confirmed);
   uint8_t ReadOther(unsigned reg);
   uint8_t Identify() const;
   bool ReceivedAvailable() const;
@@ -115,6 +122,10 @@ class Uart {
   uint8_t rbr_ = 0;
   uint8_t line_errors_ = 0;
   bool thre_pending_ = false;
+  // Set by an IIR read that reported received data, until the next register access: the RBR read
+  // that follows it in the handler need not look at the driver's room again, since nothing can
+  // have taken the byte or filled the ring in between.
+  bool received_confirmed_ = false;
   bool delivered_ = false;
   bool flow_control_ = true;
   ReceiveRing ring_;
@@ -136,17 +147,19 @@ class Uart {
 
 inline uint8_t Uart::Read(unsigned reg) {
   reg &= 7;
-  if (reg == kRbr && !(lcr_ & kDlab)) return ReadReceived();
+  const bool confirmed = std::exchange(received_confirmed_, false);
+  if (reg == kRbr && !(lcr_ & kDlab)) return ReadReceived(confirmed);
   if (reg == kIir) {
     const uint8_t id = Identify();
     if (id == kIirThrEmpty) thre_pending_ = false;
+    received_confirmed_ = id == kIirReceived;
     return id;
   }
   return ReadOther(reg);
 }
 
-inline uint8_t Uart::ReadReceived() {
-  if (ReceivedAvailable()) {
+inline uint8_t Uart::ReadReceived(bool confirmed) {
+  if (confirmed || ReceivedAvailable()) {
     const uint8_t word_mask = static_cast<uint8_t>((1u << (5 + (lcr_ & 0x03))) - 1);
     rbr_ = rx_stage_[rx_out_ & (kReceiveStage - 1)] & word_mask;
     ++rx_out_;
@@ -170,8 +183,8 @@ inline bool Uart::ReceivedAvailable() const {
 }
 
 inline uint8_t Uart::Identify() const {
-  if ((ier_ & 0x04) && line_errors_) return 0x06;           // line status
-  if ((ier_ & 0x01) && ReceivedAvailable()) return 0x04;    // received data
+  if ((ier_ & 0x04) && line_errors_) return 0x06;  // line status
+  if ((ier_ & 0x01) && ReceivedAvailable()) return kIirReceived;
   if ((ier_ & 0x02) && thre_pending_) return kIirThrEmpty;  // THR empty
   if ((ier_ & 0x08) && (msr_ & 0x0F)) return 0x00;          // modem status
   return kIirNone;
