@@ -43,6 +43,9 @@ ByteFile capture;
 // When the status line was last redrawn; kStatusDue makes the next refresh happen at once.
 constexpr int64_t kStatusDue = INT64_MIN;
 constexpr int64_t kStatusMinMs = 50;
+// A pass takes up to this many received bytes: while a board floods the line, the look at the
+// keyboard costs as much as showing a byte, and a key still waits behind only a few bytes.
+constexpr int kBytesPerPass = 16;
 int64_t last_status_ms = kStatusDue;
 
 uint8_t Dialog() {
@@ -88,8 +91,9 @@ void EscapePath() {
   if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
 }
 
-void ReceiveStep() {
-  if (com_rx_empty()) return;
+// Takes and shows one received byte; false when none waits.
+bool ReceiveStep() {
+  if (com_rx_empty()) return false;
   uint8_t b = com_rx();
   if (Terminal.PrinterOn) PrintReceived(b);
   if (Terminal.CaptureOn) Capture(std::string_view(reinterpret_cast<char*>(&b), 1));
@@ -116,6 +120,7 @@ void ReceiveStep() {
     default:
       Scr().Put(b);
   }
+  return true;
 }
 
 // A one-line prompt box: opens it, writes the prompt, edits the answer, closes it.
@@ -256,7 +261,7 @@ void Idle() {
   }
 }
 
-// While a board floods the line, forty passes take a microsecond: the status line is then
+// While a board floods the line, forty passes take some microseconds: the status line is then
 // redrawn at most every 50 ms, which nobody can tell from every forty bytes.
 void StatusStep() {
   const int64_t now = TheConsole().MonotonicMs();
@@ -365,7 +370,8 @@ void TerminalPass() {
       Terminal.PassCount = 0;  // nothing to refresh; spares the next passes the look at Config
     }
   }
-  ReceiveStep();
+  for (int taken = 0; taken < kBytesPerPass && !Terminal.ExitRequested && ReceiveStep(); ++taken) {
+  }
   if (!Terminal.ExitRequested && !Terminal.MenuRequest && com_rx_empty() && !KeyPressed()) Idle();
 }
 
