@@ -44,7 +44,9 @@ ByteFile capture;
 constexpr int64_t kStatusDue = INT64_MIN;
 constexpr int64_t kStatusMinMs = 50;
 // A pass takes up to this many received bytes: while a board floods the line, the look at the
-// keyboard costs as much as showing a byte, and a key still waits behind only a few bytes.
+// keyboard costs as much as showing a byte, and a key still waits behind only a few bytes. A
+// running script gets one byte per pass, so that its step sees every byte arrive at the end of
+// RecentText.
 constexpr int kBytesPerPass = 16;
 int64_t last_status_ms = kStatusDue;
 
@@ -370,7 +372,8 @@ void TerminalPass() {
       Terminal.PassCount = 0;  // nothing to refresh; spares the next passes the look at Config
     }
   }
-  for (int taken = 0; taken < kBytesPerPass && !Terminal.ExitRequested && ReceiveStep(); ++taken) {
+  const int limit = Terminal.ScriptRunning ? 1 : kBytesPerPass;
+  for (int taken = 0; taken < limit && !Terminal.ExitRequested && ReceiveStep(); ++taken) {
   }
   if (!Terminal.ExitRequested && !Terminal.MenuRequest && com_rx_empty() && !KeyPressed()) Idle();
 }
