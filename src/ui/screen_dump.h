@@ -19,8 +19,7 @@ void DumpScreen(std::string_view name, int first, int last,
 
 // The terminal's rows 1 to 24.
 [[nodiscard]] DosStatus TryDumpScreenFile(std::string_view name);
-void DumpScreenFile(std::string_view name,
-                    SourcePlace where = SourcePlace::current());
+void DumpScreenFile(std::string_view name, SourcePlace where = SourcePlace::current());
 
 // Draws a double frame (x1, y1)-(x2, y2) in background * 16 + foreground and lets the user type
 // freely inside it (text in the caller's output attribute; arrows, Home and End move the cursor
@@ -30,7 +29,6 @@ void DumpScreenFile(std::string_view name,
 [[nodiscard]] DosStatus TryEditTextBox(int x1, int y1, int x2, int y2, uint8_t foreground,
                                        uint8_t background, std::string_view name);
 void EditTextBox(int x1, int y1, int x2, int y2, uint8_t foreground, uint8_t background,
-                 std::string_view name,
-                 SourcePlace where = SourcePlace::current());
+                 std::string_view name, SourcePlace where = SourcePlace::current());
 
 }  // namespace harbelin
