@@ -55,6 +55,9 @@ void ExitHandler() {
 }
 
 void ShowSplash() {
+  // Whatever start-up said (files it had to create) reaches the screen before the picture
+  // covers it.
+  TheConsole().Flush(true);
   Screen& screen = Scr();
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {

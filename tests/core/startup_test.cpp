@@ -14,7 +14,7 @@ namespace {
 // that would otherwise wait for ever once the scripted keys are used up.
 class RecordingConsole : public MemoryConsole {
  public:
-  std::vector<std::string> at_delay, at_key;
+  std::vector<std::string> at_delay, at_key, at_flush;
   std::vector<Rect> window_at_key;
   std::function<void()> pump;  // moves the synchronous UART's bytes, as time passing would
   int idle_waits = 0;
@@ -22,6 +22,10 @@ class RecordingConsole : public MemoryConsole {
     std::string text;
     for (int row = 1; row <= screen_.Rows(); ++row) text += RowText(row) + "\n";
     return text;
+  }
+  void Flush(bool force) override {
+    at_flush.push_back(Screen());
+    MemoryConsole::Flush(force);
   }
   void Delay(unsigned ms) override {
     if (pump) pump();
@@ -40,6 +44,10 @@ class RecordingConsole : public MemoryConsole {
     return MemoryConsole::Wait(timeout_ms);
   }
 };
+
+std::string PadRow(const std::string& text) {
+  return text + std::string(80 - text.size(), ' ') + "\n";
+}
 
 // A test line that hands what it was sent to the test when the program closes it at its end.
 class KeptLine : public TestLine {
@@ -88,6 +96,13 @@ TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
   EXPECT_TRUE(fs::exists("harbelin.hlp"));
   ASSERT_FALSE(console_.at_delay.empty());
   EXPECT_EQ(console_.at_delay[0].substr(0, 38), "No config file found.  Going to setup.");
+  // Drawn just before the splash covers them: every file start-up had to make, in order.
+  ASSERT_FALSE(console_.at_flush.empty());
+  EXPECT_EQ(console_.at_flush[0].substr(0, 4 * 81),
+            PadRow("No config file found.  Going to setup.") +
+                PadRow("Could not find HARBELIN.EXP --> Creating it.") +
+                PadRow("Harbelin.dir not found --> Creating it.") +
+                PadRow("Harbelin.MAC not found --> Creating it."));
   ASSERT_GE(console_.at_key.size(), 2u);
   EXPECT_NE(console_.at_key[0].find("Press any key to continue..."), std::string::npos);
   const std::string& banner = console_.at_key[1];
