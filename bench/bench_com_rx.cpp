@@ -13,9 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/io_ports.h"
-#include "platform/line_device.h"
+#include "platform/line/line_device.h"
+#include "platform/pc/io_ports.h"
 #include "serial/com.h"
+#include "serial/com_driver.h"
 
 namespace harbelin {
 namespace {

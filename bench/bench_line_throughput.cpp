@@ -25,8 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/io_ports.h"
+#include "platform/pc/io_ports.h"
 #include "serial/com.h"
+#include "serial/com_driver.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 #include "ansi/ansi.h"
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace harbelin {
 

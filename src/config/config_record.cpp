@@ -1,7 +1,7 @@
 #include "config/config_record.h"
 
 #include "config/protocol_file.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace harbelin {
 namespace {

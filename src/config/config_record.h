@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/pstring.h"
 
 namespace harbelin {

@@ -1,6 +1,6 @@
 #include "config/protocol_file.h"
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace harbelin {
 namespace {

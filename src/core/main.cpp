@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "platform/terminal_console.h"
+#include "platform/console/terminal_console.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "config/config_record.h"
 #include "core/terminal.h"
+#include "session/terminal_state.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "config/config_record.h"
-#include "core/terminal.h"
-#include "dialing/dial_entry.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
+#include "config/dial_entry.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos_files.h"
 #include "serial/com.h"
+#include "session/call_log.h"
+#include "session/terminal_state.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
 
@@ -95,13 +96,6 @@ void UpdateStatusLine() {
   }
   if (Terminal.AlarmSet && TimeString() == Terminal.AlarmTime) RingAlarm();
   Terminal.WasOnline = com_carrier();
-}
-
-void WriteLog(std::string_view text) {
-  TextFile log;
-  log.Append("harbelin.log");
-  log.WriteLine(DateString() + " " + TimeString() + ":  " + std::string(text));
-  log.Close();
 }
 
 }  // namespace harbelin

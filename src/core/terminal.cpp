@@ -1,22 +1,23 @@
 #include "core/terminal.h"
 
-#include <array>
 #include <climits>
 #include <cstring>
 
 #include "ansi/ansi.h"
 #include "config/config_record.h"
-#include "core/failure_box.h"
+#include "config/dial_entry.h"
 #include "core/main_menu.h"
 #include "core/startup.h"
 #include "core/status_line.h"
-#include "dialing/dial_entry.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/dos_system.h"
-#include "platform/printer.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_system.h"
+#include "platform/dos/printer.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
+#include "session/hang_up.h"
+#include "session/terminal_state.h"
+#include "ui/failure_box.h"
 #include "ui/help.h"
 #include "ui/line_input.h"
 #include "ui/menus.h"
@@ -26,15 +27,7 @@
 
 namespace harbelin {
 
-TerminalState Terminal;
-
 namespace {
-
-// RecentText as a ring, so that the receive step costs one store per byte; the 80-byte string
-// is made only when someone reads it.
-constexpr size_t kRecent = 80;
-std::array<char, kRecent> recent;
-size_t recent_next = 0;
 
 // The capture file, open while CaptureOn. Buffered, and flushed whenever the loop goes idle, so
 // that what was received is on disk as soon as the line pauses.
@@ -60,23 +53,18 @@ void PrintReceived(uint8_t b) {
   DosStatus status = PrinterWrite(b);
   if (status.ok()) return;
   Terminal.PrinterOn = false;
-  ShowFailure("The printer failed and is now off.", status.message());
+  ShowFailure(Dialog(), "The printer failed and is now off.", status.message());
 }
 
 void CaptureChecked(DosStatus status) {
   if (status.ok()) return;
   Terminal.CaptureOn = false;
   (void)capture.TryClose();
-  ShowFailure("Capture failed and is now off.", status.message());
+  ShowFailure(Dialog(), "Capture failed and is now off.", status.message());
 }
 
 void Capture(std::string_view bytes) {
   CaptureChecked(capture.TryWrite(bytes));
-}
-
-void RememberReceived(uint8_t b) {
-  recent[recent_next] = static_cast<char>(b);
-  if (++recent_next == kRecent) recent_next = 0;
 }
 
 // The escape path: ESC has been received; what follows decides.
@@ -125,28 +113,18 @@ bool ReceiveStep() {
   return true;
 }
 
-// A one-line prompt box: opens it, writes the prompt, edits the answer, closes it.
-std::string AskInBox(int x1, int x2, std::string_view prompt, std::string_view default_text,
-                     int width, int topic) {
-  OpenWindow(x1, 12, x2, 14, Dialog(), 5);
-  Write(prompt);
-  std::string answer = topic < 0 ? InputLine(default_text, width)
-                                 : InputLineHelp(default_text, width, static_cast<uint8_t>(topic));
-  CloseWindow();
-  return answer;
-}
-
 void ToggleCapture() {
   if (Terminal.CaptureOn) {
     Terminal.CaptureOn = false;
     DosStatus closed = capture.TryClose();
-    if (!closed.ok()) ShowFailure("Capture file could not be completed.", closed.message());
+    if (!closed.ok())
+      ShowFailure(Dialog(), "Capture file could not be completed.", closed.message());
     return;
   }
-  std::string name = AskInBox(20, 70, "Write to what filename? ", "capture.txt", 12, -1);
+  std::string name = AskInBox(20, 70, Dialog(), "Write to what filename? ", "capture.txt", 12, -1);
   DosStatus opened = capture.TryCreate(name);
   if (!opened.ok()) {
-    ShowFailure("Cannot create capture file " + name, opened.message());
+    ShowFailure(Dialog(), "Cannot create capture file " + name, opened.message());
     return;
   }
   Terminal.CaptureOn = true;
@@ -191,9 +169,9 @@ void ExternalEditor() {
 }
 
 void ScreenDump() {
-  std::string name = AskInBox(20, 70, "Write to what filename? ", "screen.dmp", 20, 0);
+  std::string name = AskInBox(20, 70, Dialog(), "Write to what filename? ", "screen.dmp", 20, 0);
   DosStatus written = TryDumpScreenFile(name);
-  if (!written.ok()) ShowFailure("Cannot write screen dump " + name, written.message());
+  if (!written.ok()) ShowFailure(Dialog(), "Cannot write screen dump " + name, written.message());
 }
 
 void Alarm() {
@@ -276,20 +254,6 @@ void StatusStep() {
 }
 
 }  // namespace
-
-std::string RecentText() {
-  std::string text(kRecent, ' ');
-  for (size_t i = 0; i < kRecent; ++i) text[i] = recent[(recent_next + i) % kRecent];
-  return text;
-}
-
-void ResetTerminalState() {
-  std::string start_directory = Terminal.StartDirectory;
-  Terminal = TerminalState{};
-  Terminal.StartDirectory = start_directory;
-  recent.fill(' ');
-  recent_next = 0;
-}
 
 void KeyCommand(uint8_t scan_code) {
   switch (scan_code) {
@@ -380,33 +344,6 @@ void TerminalPass() {
 
 void RunTerminalLoop() {
   while (!Terminal.ExitRequested) TerminalPass();
-}
-
-void HangUp() {
-  com_tx_string("+++");
-  com_lower_dtr();
-  int checks = 0;
-  while (com_carrier() && checks < 30) {
-    Delay(100);
-    ++checks;
-  }
-  com_raise_dtr();
-  if (checks == 30) com_tx_string("ATH0\r");
-}
-
-bool SendTextFile(const std::string& name, bool add_cr) {
-  TextFile file;
-  DosStatus status = file.TryOpenRead(name);
-  std::string line;
-  while (status.ok() && !file.Eof()) {
-    status = file.TryReadLine(line, 255);
-    if (!status.ok()) break;
-    com_tx_string(line);
-    if (add_cr) com_tx(13);
-  }
-  if (status.ok()) status = file.TryClose();
-  if (!status.ok()) ShowFailure("Cannot send " + name, status.message());
-  return status.ok();
 }
 
 }  // namespace harbelin

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "serial/com_driver.h"
+
 namespace harbelin {
 namespace {
 

@@ -9,55 +9,10 @@
 // Waits (com_rx_wait, com_tx on a full ring) halt until the next interrupt instead of spinning.
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <string_view>
 
-#include "platform/exit_hooks.h"
-#include "platform/io_ports.h"
-
 namespace harbelin {
-
-inline constexpr uint16_t kRxBufferSize = 8192;
-inline constexpr int16_t kTxBufferSize = 1024;
-
-// The port table, indexed by port number - 1.
-struct ComPortEntry {
-  uint16_t base;
-  uint8_t vector;
-  uint8_t irq;  // line of the master 8259
-};
-inline constexpr std::array<ComPortEntry, 4> kComPorts = {{
-    {0x3F8, 0x0C, 4},
-    {0x2F8, 0x0B, 3},
-    {0x3E8, 0x0C, 4},
-    {0x2E8, 0x0B, 3},
-}};
-
-// The driver's state, one instance in static storage. Ring cells are numbered 1 to the ring's
-// size (cell n is buffer[n - 1]); head is the cell the next byte goes to, tail the cell the next
-// byte is taken from, and head equals tail both when a ring is empty and when it is full. The
-// counts are atomic so that the tests made without interrupts off are free of data races.
-struct ComDriver {
-  bool installed = false;
-  uint16_t base = 0;
-  uint8_t vector = 0;
-  uint8_t irq_mask = 0;  // the port's bit in the 8259 mask register
-  uint8_t saved_ier = 0, saved_mcr = 0;
-  uint8_t saved_pic_mask = 0;
-  InterruptHandler saved_vector = nullptr;
-
-  std::array<uint8_t, kRxBufferSize> rx_buffer{};
-  uint16_t rx_head = 1, rx_tail = 1;
-  std::atomic<uint16_t> rx_count{0};
-
-  std::array<uint8_t, kTxBufferSize> tx_buffer{};
-  int16_t tx_head = 1, tx_tail = 1;
-  std::atomic<int16_t> tx_count{0};
-
-  ExitHook saved_exit_hook = nullptr;
-};
 
 // Module start, before the main program: chains the driver's exit hook, which runs
 // com_deinstall on every end of the program and then hands on to the hook it found. A second
@@ -110,10 +65,5 @@ void com_flush_tx();
 
 // The UART interrupt handler, installed in the port's vector; never called by the program.
 void com_isr();
-
-// For tests: the driver's state, and the state of program start (not installed, rings empty,
-// exit hook not chained).
-const ComDriver& ComDriverState();
-void ResetComDriver();
 
 }  // namespace harbelin

@@ -2,7 +2,7 @@
 // waiting, or a deadline passes. Every loop that watches the line waits here, so none spins.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace harbelin {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos_files.h"
 #include "ui/line_input.h"
 #include "ui/windows.h"
 

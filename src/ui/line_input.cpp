@@ -2,9 +2,10 @@
 
 #include <optional>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/help.h"
 #include "ui/text_helpers.h"
+#include "ui/windows.h"
 
 namespace harbelin {
 namespace {
@@ -69,6 +70,16 @@ uint8_t AskYesNo() {
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     if (key == kEsc || key == 'N' || key == 'Y') return key;
   }
+}
+
+std::string AskInBox(int x1, int x2, uint8_t attr, std::string_view prompt,
+                     std::string_view default_text, int width, int topic) {
+  OpenWindow(x1, 12, x2, 14, attr, 5);
+  Write(prompt);
+  std::string answer = topic < 0 ? InputLine(default_text, width)
+                                 : InputLineHelp(default_text, width, static_cast<uint8_t>(topic));
+  CloseWindow();
+  return answer;
 }
 
 }  // namespace harbelin

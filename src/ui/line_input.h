@@ -33,4 +33,9 @@ std::string InputLineHelp(std::string_view default_text, int width, uint8_t topi
 // extended key are tested like typed characters.
 uint8_t AskYesNo();
 
+// A one-line prompt box between columns x1 and x2 (rows 12 to 14) in colour attr: writes the
+// prompt, edits the answer with InputLine (topic < 0) or InputLineHelp (topic), closes the box.
+std::string AskInBox(int x1, int x2, uint8_t attr, std::string_view prompt,
+                     std::string_view default_text, int width, int topic);
+
 }  // namespace harbelin

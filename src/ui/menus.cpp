@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
 

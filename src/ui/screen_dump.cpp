@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/line_input.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"

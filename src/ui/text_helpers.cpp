@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos_files.h"
 
 namespace harbelin {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ansi/ansi_parser.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace harbelin {
 

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/io_ports.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
+#include "platform/pc/io_ports.h"
 #include "serial/com.h"
+#include "serial/com_driver.h"
 #include "support/test_line.h"
 
 namespace harbelin {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "support/work_dir.h"
 
 namespace harbelin {

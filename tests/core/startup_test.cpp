@@ -6,6 +6,7 @@
 
 #include "core/terminal_fixture.h"
 #include "serial/com.h"
+#include "serial/com_driver.h"
 
 namespace harbelin {
 namespace {

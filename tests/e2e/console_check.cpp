@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "platform/console/terminal_console.h"
 #include "platform/exit_hooks.h"
-#include "platform/terminal_console.h"
 #include "ui/windows.h"
 
 namespace harbelin {

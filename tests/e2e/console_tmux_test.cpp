@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/dos_system.h"
+#include "platform/dos/dos_system.h"
 #include "support/tmux_session.h"
 #include "support/work_dir.h"
 

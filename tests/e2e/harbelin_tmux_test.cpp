@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/dos_system.h"
+#include "platform/dos/dos_system.h"
 #include "support/test_board.h"
 #include "support/tmux_session.h"
 #include "support/work_dir.h"

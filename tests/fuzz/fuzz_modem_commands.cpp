@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_seeds.h"
-#include "platform/dial_target.h"
-#include "platform/modem_commands.h"
+#include "platform/line/dial_target.h"
+#include "platform/line/modem_commands.h"
 
 namespace {
 

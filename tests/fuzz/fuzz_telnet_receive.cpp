@@ -9,7 +9,7 @@
 
 #include "fuzz_seeds.h"
 #include "platform/byte_queue.h"
-#include "platform/telnet_link.h"
+#include "platform/line/telnet_link.h"
 
 std::vector<std::string> FuzzSeeds() {
   const std::string iac = "\xFF";

@@ -15,8 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/io_ports.h"
+#include "platform/pc/io_ports.h"
 #include "serial/com.h"
+#include "serial/com_driver.h"
 
 extern char** environ;
 

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "platform/exit_hooks.h"
-#include "platform/io_ports.h"
-#include "platform/pic.h"
-#include "platform/uart.h"
+#include "platform/pc/io_ports.h"
+#include "platform/pc/pic.h"
+#include "platform/pc/uart.h"
+#include "serial/com_driver.h"
 #include "support/test_line.h"
 
 namespace harbelin {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_device.h"
+#include "platform/line/line_device.h"
 
 namespace harbelin {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/dos_system.h"
+#include "platform/dos/dos_system.h"
 #include "support/work_dir.h"
 
 extern char** environ;

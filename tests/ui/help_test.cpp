@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "ui/line_input.h"
 #include "ui_fixture.h"
 

@@ -1,0 +1,46 @@
+# Reads cmake/layers.txt, for the build and for the layer check alike.
+#   harbelin_read_layers(file): HARBELIN_LAYER_FOLDERS, the folders in the table's order, and
+#   for each folder F HARBELIN_USES_<F> (the folders of its line) and HARBELIN_SEES_<F> (all
+#   folders it builds on, directly or through others), with "/" in F written as "_".
+macro(harbelin_read_layers file)
+  file(STRINGS ${file} _layer_lines REGEX "^[a-z/]+:")
+  set(HARBELIN_LAYER_FOLDERS "")
+  foreach(_line ${_layer_lines})
+    string(REGEX MATCH "^([a-z/]+):(.*)$" _ "${_line}")
+    set(_folder ${CMAKE_MATCH_1})
+    string(STRIP "${CMAKE_MATCH_2}" _uses)
+    separate_arguments(_uses)
+    string(REPLACE "/" "_" _key ${_folder})
+    foreach(_use ${_uses})
+      if(NOT _use IN_LIST HARBELIN_LAYER_FOLDERS)
+        message(FATAL_ERROR "${file}: ${_folder} builds on ${_use}, which no line above names")
+      endif()
+    endforeach()
+    set(HARBELIN_USES_${_key} ${_uses})
+    # The folders above are all known by now, so the closure is one step per use.
+    set(_sees ${_uses})
+    foreach(_use ${_uses})
+      string(REPLACE "/" "_" _use_key ${_use})
+      list(APPEND _sees ${HARBELIN_SEES_${_use_key}})
+    endforeach()
+    list(REMOVE_DUPLICATES _sees)
+    set(HARBELIN_SEES_${_key} ${_sees})
+    list(APPEND HARBELIN_LAYER_FOLDERS ${_folder})
+  endforeach()
+endmacro()
+
+# harbelin_layer_key(folder out): the variable suffix of a folder.
+function(harbelin_layer_key folder out)
+  string(REPLACE "/" "_" key ${folder})
+  set(${out} ${key} PARENT_SCOPE)
+endfunction()
+
+# harbelin_layer_name(folder out): the library of a folder, harbelin_<last part>.
+function(harbelin_layer_name folder out)
+  if(folder STREQUAL "support")
+    set(${out} harbelin_test_support PARENT_SCOPE)
+  else()
+    get_filename_component(last ${folder} NAME)
+    set(${out} harbelin_${last} PARENT_SCOPE)
+  endif()
+endfunction()

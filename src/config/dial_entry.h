@@ -1,0 +1,125 @@
+// The dialing directory: its 110-byte entry record, the file of 100 entries, the board of the
+// current call, and the dialing state shared by the directory screen, the dialer and the entry
+// commands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/dos/dos_files.h"
+#include "platform/pstring.h"
+
+namespace harbelin {
+
+// The 6-byte floating point number of TotalTime: byte 0 is the exponent biased by 129 (0 means
+// the value 0), bytes 1 to 5 a 40-bit little-endian number whose top bit is the sign and whose
+// low 39 bits are the fraction after an implied leading 1.
+struct Real48 {
+  std::array<uint8_t, 6> bytes{};
+  bool operator==(const Real48&) const = default;
+};
+// The nearest 6-byte value; whole numbers below 2^40 are exact. Magnitudes beyond the format's
+// range become its largest value, those too small for it 0.
+Real48 Real48FromDouble(double value);
+double Real48ToDouble(const Real48& value);
+Real48 Real48FromSeconds(uint64_t seconds);
+// Whole seconds, rounded down; a negative value gives 0.
+uint64_t Real48Seconds(const Real48& value);
+// Adds a number of seconds in place (a result below 0 becomes 0).
+void AddSeconds(Real48& total, int64_t seconds);
+
+inline constexpr size_t kDialEntrySize = 110;
+
+struct DialEntry {
+  PString<30> Name;                   // offset 0
+  PString<20> Number;                 // 31
+  PString<15> Password;               // 52
+  PString<8> Script;                  // 68: stem, ".SCR" appended
+  uint16_t Baud = 0;                  // 77
+  uint8_t DataBits = 0;               // 79
+  char Parity = 0;                    // 80: 'N', 'E' or 'O'
+  uint8_t StopBits = 0;               // 81
+  uint16_t TimesOn = 0;               // 82
+  PString<8> LastOn;                  // 84: mm/dd/yy
+  Real48 TotalTime;                   // 93: seconds on line with this board
+  std::array<uint8_t, 3> Reserved{};  // 99: carried along unchanged
+  PString<7> SaveMacro;               // 102
+};
+
+void EncodeDialEntry(const DialEntry& entry, std::span<uint8_t, kDialEntrySize> image);
+DialEntry DecodeDialEntry(std::span<const uint8_t, kDialEntrySize> image);
+
+// The record of an unused entry: password "None.", 2400 8N1, last on "00/00/00", reserved bytes
+// 01 00 00, everything else empty or 0.
+DialEntry EmptyEntry();
+
+// The board of the current or last call, and its position in DirectoryFileName (kNoRecord for
+// none; positions above 127 also count as none).
+extern DialEntry CurrentEntry;
+extern uint8_t CurrentRecord;
+inline constexpr uint8_t kNoRecord = 255;
+
+inline constexpr size_t kDirectoryEntries = 100;
+using DirectoryEntries = std::array<DialEntry, kDirectoryEntries>;
+
+// The 100 entries held in memory while the directory screen or a dial by number runs: the
+// storage exists while a DirectoryTableHold does (an inner hold shares the outer one's), and
+// DirectoryTable() is null otherwise.
+DirectoryEntries* DirectoryTable();
+class DirectoryTableHold {
+ public:
+  DirectoryTableHold();
+  ~DirectoryTableHold();
+  DirectoryTableHold(const DirectoryTableHold&) = delete;
+  DirectoryTableHold& operator=(const DirectoryTableHold&) = delete;
+
+ private:
+  bool owner_;
+};
+
+// The dialing state of the whole run, set by InitDialing.
+inline constexpr size_t kMarkSlots = 25;
+inline constexpr uint16_t kEmptyMark = 255;
+enum class DirectoryView { kMain, kOtherInfo };
+extern std::array<uint16_t, kMarkSlots> MarkedList;  // slot 1 is index 0; kEmptyMark when free
+extern uint8_t MarkedCount;
+extern bool DisableCallWaiting;
+extern PString<30> FindText;
+extern DirectoryView ViewMode;
+
+// The dialing subsystem's module start: clears the state above and plugs the directory check
+// into LoadConfiguration.
+void InitDialing();
+
+// Makes sure the default directory (DefaultDirectory followed by ".dir") exists: when it cannot
+// be opened, shows "Harbelin.dir not found --> Creating it." and creates it with 100 empty
+// entries, readable by its owner only since it holds passwords. A file that cannot be created
+// raises the run-time error.
+void CheckDefaultDirectory();
+
+// The directory screen's redraw of its current page, run at the end of every load.
+void SetDirectoryRedraw(void (*redraw)());
+
+// Fills DirectoryTable (which must exist) from DirectoryFileName, then clears the marks and
+// DisableCallWaiting and redraws. A file that cannot be opened, or holds fewer than 100
+// records, gives its failure and changes nothing at all.
+DosStatus LoadDirectory();
+
+// Writes an entry over record position (0 to 99) of DirectoryFileName; the other records stay
+// untouched.
+[[nodiscard]] DosStatus WriteDirectoryRecord(uint8_t position, const DialEntry& entry);
+
+// Writes the 100 entries of DirectoryTable (which must exist) over DirectoryFileName from
+// record 0.
+[[nodiscard]] DosStatus RewriteDirectory();
+
+// The write-back after a call: writes the entry over record position only if that record still
+// holds the same board (the same Name and Number), since directory changes during the call may
+// have put another board there. Returns true when it was written; false, with the file
+// unchanged, when the record holds another board or the position is no record (100 and
+// above). A file that cannot be read or written raises the run-time error.
+bool WriteBackCall(uint8_t position, const DialEntry& entry);
+
+}  // namespace harbelin

@@ -1,0 +1,124 @@
+// The text console: the cell grid, keyboard, speaker and clock. The program reaches it through
+// the one installed Console; the real one draws on the host terminal through ncursesw, the
+// in-memory one (memory_console.h) serves the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console/screen.h"
+
+namespace harbelin {
+
+struct DateTime {
+  int year, month, day;      // 1993, 1-12, 1-31
+  int hour, minute, second;  // 0-23, 0-59, 0-59
+};
+
+enum class WaitResult { kKey, kLine, kTimeout };
+
+// Scan codes of the extended keys (a key read gives 0, then one of these).
+namespace scan {
+inline constexpr uint8_t kF1 = 59, kF10 = 68, kShiftF1 = 84, kShiftF10 = 93;
+inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                         kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kCtrlEnd = 117,
+                         kCtrlHome = 119;
+// Alt plus a letter A to Z, or 0 for a character that is no letter.
+uint8_t AltLetter(char letter);
+}  // namespace scan
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  Screen& screen() { return screen_; }
+
+  // Keyboard. KeyPressed consumes nothing; ReadKey waits for a key and gives a character, or 0
+  // and then, at the next call, the scan code of an extended key.
+  virtual bool KeyPressed() = 0;
+  virtual uint8_t ReadKey() = 0;
+
+  // Blocks until a key is waiting, the serial layer reports received bytes (wake.h), or
+  // timeout_ms have passed (-1: no limit). Draws the grid first when it changed.
+  virtual WaitResult Wait(int timeout_ms) = 0;
+
+  // Video mode: 25 rows, or the 8x8 font's 50 rows. Clears the screen, window = whole screen.
+  virtual void SetVideoMode(bool font8x8) = 0;
+
+  virtual void Sound(unsigned hz) = 0;
+  virtual void NoSound() = 0;
+  virtual void Delay(unsigned ms) = 0;
+
+  virtual DateTime Now() = 0;
+  // Monotonic milliseconds, for ticks, deadlines and throttling.
+  virtual int64_t MonotonicMs() = 0;
+  // Milliseconds until the time of day (Now) reaches its next whole second.
+  virtual int MsToNextSecond() = 0;
+
+  // Brings the host terminal up to date with the grid (rate-limited by the real console unless
+  // forced).
+  virtual void Flush(bool force = false) = 0;
+
+  // Leaves and re-enters full-screen mode around a program that gets the user's terminal.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+
+ protected:
+  Screen screen_;
+};
+
+// The installed console; SetConsole takes no ownership.
+Console& TheConsole();
+void SetConsole(Console* console);
+
+// 18.2065 Hz, 16 bits, from the monotonic clock.
+uint16_t TickCount();
+void ResetTickCount();
+
+// The platform's text output and key operations on the installed console, in the form the
+// rest of the program uses them.
+inline Screen& Scr() {
+  return TheConsole().screen();
+}
+inline bool KeyPressed() {
+  return TheConsole().KeyPressed();
+}
+inline uint8_t ReadKey() {
+  return TheConsole().ReadKey();
+}
+inline void Delay(unsigned ms) {
+  TheConsole().Delay(ms);
+}
+inline void GotoXY(int x, int y) {
+  Scr().GotoXY(x, y);
+}
+inline int WhereX() {
+  return Scr().WhereX();
+}
+inline int WhereY() {
+  return Scr().WhereY();
+}
+inline uint8_t TextAttr() {
+  return Scr().attr;
+}
+inline void SetTextAttr(uint8_t attr) {
+  Scr().attr = attr;
+}
+inline void ClrScr() {
+  Scr().ClearWindow();
+}
+inline void ClrEol() {
+  Scr().ClearToEol();
+}
+inline bool Window(int x1, int y1, int x2, int y2) {
+  return Scr().SetWindow(x1, y1, x2, y2);
+}
+inline void Write(std::string_view text) {
+  Scr().Write(text);
+}
+inline void WriteLine(std::string_view text = {}) {
+  Scr().WriteLine(text);
+}
+
+}  // namespace harbelin

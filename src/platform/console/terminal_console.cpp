@@ -1,0 +1,676 @@
+#include "platform/console/terminal_console.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "platform/console/cp437.h"
+#include "platform/exit_hooks.h"
+#include "platform/wake.h"
+
+// Curses last: its macros (timeout, erase, move, ...) must not meet the headers above.
+#include <curses.h>
+
+namespace harbelin {
+namespace {
+
+// About 60 frames a second at most; a faster flood drops frames, never bytes.
+constexpr int kFrameMs = 16;
+// KeyPressed looks at the host keyboard only once in this many calls: a poll costs as much as
+// thousands of passes of the terminal loop, and even in a flood a key still arrives within a
+// fraction of a millisecond.
+constexpr unsigned kChecksPerPoll = 4096;
+// How long to wait after ESC for the rest of a key's sequence.
+constexpr int kEscapeDelayMs = 40;
+// Bells closer together than this ring once.
+constexpr int kBellGapMs = 100;
+// Keys kept while the program is not reading them (as typed ahead or pasted).
+constexpr size_t kMaxPendingKeys = 65536;
+
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGABRT};
+
+// PC colour numbers to curses': the PC counts blue, green, red; curses red, green, blue.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// State shared with the signal handlers, and the one console that owns the terminal.
+TerminalConsole* live_console = nullptr;
+SCREEN* curses_screen = nullptr;
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t pending_winch = 0;
+volatile sig_atomic_t pending_termination = 0;
+volatile sig_atomic_t in_full_screen = 0;
+termios shell_modes{};
+// The terminal's strings that leave full-screen mode, written by the handlers as they are.
+char restore_text[512];
+size_t restore_length = 0;
+struct sigaction old_actions[std::size(kHandledSignals)];
+std::terminate_handler old_terminate = nullptr;
+bool exit_handler_registered = false;
+
+// Async-signal-safe: puts the terminal back into the user's modes.
+void EmergencyRestore() {
+  if (!in_full_screen) return;
+  in_full_screen = 0;
+  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore_text, restore_length);
+  tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+}
+
+void OnSignal(int sig) {
+  const int saved_errno = errno;
+  if (sig == SIGWINCH) {
+    pending_winch = 1;
+  } else if (sig == SIGABRT) {
+    // abort() raises again with the default action once this returns.
+    EmergencyRestore();
+  } else if (pending_termination != 0) {
+    // The program did not get to its end after the first request: end it now.
+    EmergencyRestore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+  } else {
+    pending_termination = sig;
+  }
+  const char wake = 0;
+  [[maybe_unused]] ssize_t n = write(wake_pipe[1], &wake, 1);
+  errno = saved_errno;
+}
+
+void OnTerminate() {
+  EmergencyRestore();
+  if (old_terminate != nullptr) old_terminate();
+  std::abort();
+}
+
+void InstallSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &action, &old_actions[i]);
+  }
+}
+
+void RestoreSignals() {
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &old_actions[i], nullptr);
+  }
+}
+
+// Appends a terminal capability without its padding marks ("$<5>").
+void AppendCapability(const char* name) {
+  const char* text = tigetstr(name);
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    if (restore_length < sizeof restore_text) restore_text[restore_length++] = *p;
+  }
+}
+
+// The key code that the terminal description binds to a named key, or -1.
+int KeyCodeOf(const char* capability) {
+  const char* sequence = tigetstr(capability);
+  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return -1;
+  int code = key_defined(sequence);
+  return code > 0 ? code : -1;
+}
+
+bool LocaleIsUtf8() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// Glyphs need a UTF-8 locale for ncursesw to pass them on; the user's may be "C" (as under a
+// bare ssh or a service), so fall back to the always-present C.UTF-8.
+bool UseUtf8Locale() {
+  setlocale(LC_CTYPE, "");
+  if (LocaleIsUtf8()) return true;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (setlocale(LC_CTYPE, name) != nullptr && LocaleIsUtf8()) return true;
+  }
+  setlocale(LC_CTYPE, "");
+  return false;
+}
+
+bool IsBlank(uint8_t ch) {
+  return ch == ' ' || ch == 0x00 || ch == 0xFF;
+}
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole() {
+  if (live_console != nullptr) throw std::logic_error("a terminal console is already open");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw std::runtime_error("Harbelin needs a terminal: its input and output are not one.");
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    throw std::runtime_error("Harbelin needs to know the terminal: TERM is not set.");
+  }
+  utf8_ = UseUtf8Locale();
+  if (tcgetattr(STDIN_FILENO, &shell_modes) != 0) {
+    throw std::runtime_error(std::string("Harbelin cannot set up the terminal: ") +
+                             std::strerror(errno));
+  }
+  if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("Harbelin cannot set up the terminal: ") +
+                             std::strerror(errno));
+  }
+  // Our handlers go in first, so that curses installs none of its own for these signals.
+  InstallSignals();
+  curses_screen = newterm(nullptr, stdout, stdin);
+  if (curses_screen == nullptr) {
+    RestoreSignals();
+    close(wake_pipe[0]);
+    close(wake_pipe[1]);
+    tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+    throw std::runtime_error(std::string("Harbelin cannot use this terminal: TERM=") + term +
+                             " is not described on this system.");
+  }
+  set_term(curses_screen);
+  live_console = this;
+  in_full_screen = 1;
+
+  // Raw mode: Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are characters for the line, not signals.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  wtimeout(stdscr, 0);  // reads never block: the waits poll the terminal themselves
+  typeahead(-1);        // a frame is drawn whole even while keys arrive
+  set_escdelay(kEscapeDelayMs);
+  leaveok(stdscr, FALSE);
+  curs_set(1);
+
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
+      colour_mode_ = ColourMode::kSixteen;
+    } else if (COLOR_PAIRS >= 8 * 8) {
+      colour_mode_ = ColourMode::kEightBold;
+      // With exactly 64 pairs (the Linux console) one combination must be pair 0.
+      if (COLOR_PAIRS <= 8 * 8) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    }
+  }
+  pairs_.assign(16 * 8, -1);
+  if (colour_mode_ == ColourMode::kEightBold && COLOR_PAIRS <= 8 * 8) {
+    pairs_[COLOR_WHITE * 8 + COLOR_BLACK] = 0;
+  }
+
+  // Terminals that number Shift-F1 as F11 (the Linux console, rxvt) say so by sending for
+  // their F13 what xterm-likes send for F13 without modifiers.
+  const char* f13 = tigetstr("kf13");
+  if (f13 != nullptr && f13 != reinterpret_cast<char*>(-1) && std::strcmp(f13, "\033[25~") == 0) {
+    shift_f_base_ = 10;
+  }
+  ctrl_home_code_ = KeyCodeOf("kHOM5");
+  ctrl_end_code_ = KeyCodeOf("kEND5");
+
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCapability(name);
+  old_terminate = std::set_terminate(OnTerminate);
+  if (!exit_handler_registered) {
+    exit_handler_registered = true;
+    std::atexit([] {
+      if (live_console != nullptr) live_console->Close();
+    });
+  }
+  CheckSize();
+  Render(true);
+}
+
+TerminalConsole::~TerminalConsole() {
+  Close();
+}
+
+void TerminalConsole::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (!suspended_) endwin();
+  in_full_screen = 0;
+  delscreen(curses_screen);
+  curses_screen = nullptr;
+  std::set_terminate(old_terminate);
+  RestoreSignals();
+  close(wake_pipe[0]);
+  close(wake_pipe[1]);
+  wake_pipe[0] = wake_pipe[1] = -1;
+  live_console = nullptr;
+
+  PrintGrid();
+}
+
+void TerminalConsole::PrintGrid() {
+  int last = screen_.Rows();
+  auto blank_row = [&](int row) {
+    const Cell* cells = screen_.Row(row);
+    return std::all_of(cells, cells + Screen::kColumns, [](Cell c) { return IsBlank(c.ch); });
+  };
+  while (last > 0 && blank_row(last)) --last;
+  std::string text;
+  for (int row = 1; row <= last; ++row) {
+    const Cell* cells = screen_.Row(row);
+    int end = Screen::kColumns;
+    while (end > 0 && IsBlank(cells[end - 1].ch)) --end;
+    for (int col = 0; col < end; ++col) AppendUtf8(text, Cp437Glyph(cells[col].ch));
+    text.push_back('\n');
+  }
+  if (!terminal_gone_) WriteAll(STDOUT_FILENO, text);
+}
+
+bool TerminalConsole::KeyPressed() {
+  if (pending_termination != 0 || terminal_gone_) CheckTermination();
+  if (KeysDeliverable() || terminal_gone_) return true;
+  if (++key_checks_ < kChecksPerPoll || suspended_ || closed_) return false;
+  key_checks_ = 0;
+  PollOnce(0, false);
+  CheckTermination();
+  if (Dirty() && MsUntilFrame() == 0) Render(true);
+  return KeysDeliverable() || terminal_gone_;
+}
+
+uint8_t TerminalConsole::ReadKey() {
+  CheckTermination();
+  // The program wants a key, so the screen is its own again.
+  if (suspended_) Resume();
+  for (;;) {
+    if (terminal_gone_ || closed_) return 27;  // Esc ends whatever waits for a key
+    if (KeysDeliverable()) {
+      uint8_t key = decoder_.keys().front();
+      decoder_.keys().pop_front();
+      Render(false);  // keys typed ahead must not hold the screen back
+      return key;
+    }
+    Render(true);
+    PollOnce(-1, false);
+    CheckTermination();
+  }
+}
+
+WaitResult TerminalConsole::Wait(int timeout_ms) {
+  CheckTermination();
+  const int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
+  for (;;) {
+    if (KeysDeliverable() || terminal_gone_) {
+      Render(false);
+      return WaitResult::kKey;
+    }
+    int wait_ms =
+        deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - MonotonicMs()));
+    if (Dirty()) {
+      int until_frame = MsUntilFrame();
+      if (until_frame == 0) {
+        Render(true);
+      } else if (wait_ms < 0 || until_frame < wait_ms) {
+        wait_ms = until_frame;
+      }
+    }
+    bool line = PollOnce(wait_ms, true);
+    CheckTermination();
+    if (KeysDeliverable() || terminal_gone_) return WaitResult::kKey;
+    if (line) return WaitResult::kLine;
+    if (deadline >= 0 && MonotonicMs() >= deadline) return WaitResult::kTimeout;
+  }
+}
+
+void TerminalConsole::SetVideoMode(bool font8x8) {
+  screen_.Reset(font8x8 ? 50 : 25);
+  shown_.clear();
+  full_redraw_ = true;
+  if (!suspended_ && !closed_) CheckSize();
+}
+
+void TerminalConsole::Sound(unsigned hz) {
+  if (hz == tone_) return;
+  tone_ = hz;
+  if (hz != 0) Ring();
+}
+
+void TerminalConsole::NoSound() {
+  tone_ = 0;
+}
+
+void TerminalConsole::Delay(unsigned ms) {
+  Render(true);
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += ms / 1000;
+  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+  // Time has passed: the next KeyPressed looks at the keyboard, as a loop of delays and key
+  // tests expects.
+  key_checks_ = kChecksPerPoll;
+  CheckTermination();
+}
+
+DateTime TerminalConsole::Now() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+int64_t TerminalConsole::MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int TerminalConsole::MsToNextSecond() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int>(1000 - ts.tv_nsec / 1000000);
+}
+
+void TerminalConsole::Flush(bool force) {
+  Render(force);
+}
+
+void TerminalConsole::Suspend() {
+  if (suspended_ || closed_) return;
+  Render(true);
+  endwin();
+  suspended_ = true;
+  in_full_screen = 0;
+  // What the program wrote for the user before handing over the terminal (the shell's "Type
+  // EXIT to return") stays readable above the other program's output.
+  PrintGrid();
+}
+
+void TerminalConsole::Resume() {
+  if (!suspended_ || closed_) return;
+  suspended_ = false;
+  in_full_screen = 1;
+  decoder_.Reset();
+  // The other program may have left anything on the terminal, and its size may have changed.
+  clearok(curscr, TRUE);
+  full_redraw_ = true;
+  CheckSize();
+  Render(true);
+}
+
+bool TerminalConsole::PollOnce(int timeout_ms, bool watch_line) {
+  pollfd fds[3];
+  nfds_t count = 0;
+  fds[count++] = pollfd{wake_pipe[0], POLLIN, 0};
+  int tty = -1, line = -1;
+  if (!terminal_gone_ && !suspended_ && !closed_) {
+    tty = static_cast<int>(count);
+    fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
+  }
+  if (watch_line) {
+    line = static_cast<int>(count);
+    fds[count++] = pollfd{LineActivityFd(), POLLIN, 0};
+  }
+  int ready = poll(fds, count, timeout_ms);
+  if (ready < 0) {
+    TakeSignals();
+    return false;
+  }
+  if (fds[0].revents != 0) TakeSignals();
+  if (tty >= 0 && fds[tty].revents != 0) {
+    ReadKeys();
+    if ((fds[tty].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone_ = true;
+  }
+  return line >= 0 && (fds[line].revents & POLLIN) != 0;
+}
+
+void TerminalConsole::ReadKeys() {
+  for (;;) {
+    int code = wgetch(stdscr);
+    if (code == ERR) break;
+    // Beyond the limit new keys are dropped, never half of one already kept.
+    if (decoder_.keys().size() >= kMaxPendingKeys) continue;
+    if (code >= 0 && code < 256) {
+      decoder_.Feed(static_cast<uint8_t>(code));
+    } else if (code == ctrl_home_code_) {
+      decoder_.FeedExtended(scan::kCtrlHome);
+    } else if (code == ctrl_end_code_) {
+      decoder_.FeedExtended(scan::kCtrlEnd);
+    } else if (code >= KEY_F(1) && code <= KEY_F(10)) {
+      decoder_.FeedExtended(static_cast<uint8_t>(scan::kF1 + code - KEY_F(1)));
+    } else if (code >= KEY_F(shift_f_base_ + 1) && code <= KEY_F(shift_f_base_ + 10)) {
+      decoder_.FeedExtended(static_cast<uint8_t>(scan::kShiftF1 + code - KEY_F(shift_f_base_ + 1)));
+    } else {
+      switch (code) {
+        case KEY_UP:
+          decoder_.FeedExtended(scan::kUp);
+          break;
+        case KEY_DOWN:
+          decoder_.FeedExtended(scan::kDown);
+          break;
+        case KEY_LEFT:
+          decoder_.FeedExtended(scan::kLeft);
+          break;
+        case KEY_RIGHT:
+          decoder_.FeedExtended(scan::kRight);
+          break;
+        case KEY_HOME:
+        case KEY_A1:
+          decoder_.FeedExtended(scan::kHome);
+          break;
+        case KEY_END:
+        case KEY_C1:
+          decoder_.FeedExtended(scan::kEnd);
+          break;
+        case KEY_PPAGE:
+        case KEY_A3:
+          decoder_.FeedExtended(scan::kPgUp);
+          break;
+        case KEY_NPAGE:
+        case KEY_C3:
+          decoder_.FeedExtended(scan::kPgDn);
+          break;
+        case KEY_IC:
+          decoder_.FeedExtended(scan::kIns);
+          break;
+        case KEY_DC:
+          decoder_.FeedExtended(scan::kDel);
+          break;
+        case KEY_BTAB:
+          decoder_.FeedExtended(15);
+          break;
+        case KEY_BACKSPACE:
+          decoder_.FeedCharacter(8);
+          break;
+        case KEY_ENTER:
+          decoder_.FeedCharacter(13);
+          break;
+        default: {
+          // A control character that the description names as a key (the Linux console's
+          // suspend key is Ctrl-Z) is that character; other keys are not on the PC keyboard.
+          char* sequence = keybound(code, 0);
+          if (sequence != nullptr && sequence[0] != '\0' && sequence[1] == '\0') {
+            decoder_.Feed(static_cast<uint8_t>(sequence[0]));
+          }
+          std::free(sequence);
+          break;
+        }
+      }
+    }
+  }
+  decoder_.Idle();
+}
+
+void TerminalConsole::TakeSignals() {
+  char drain[64];
+  while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+  }
+  if (pending_winch != 0 && !suspended_ && !closed_) {
+    pending_winch = 0;
+    CheckSize();
+  }
+}
+
+void TerminalConsole::CheckTermination() {
+  if (halt_thrown_) return;
+  int sig = pending_termination;
+  if (sig == 0 && terminal_gone_) sig = SIGHUP;
+  if (sig == 0) return;
+  halt_thrown_ = true;
+  throw ProgramHalt{128 + sig};
+}
+
+void TerminalConsole::CheckSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resizeterm(size.ws_row, size.ws_col);
+    clearok(curscr, TRUE);
+    full_redraw_ = true;
+  }
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  const bool small = rows < screen_.Rows() || cols < Screen::kColumns;
+  if (small) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "Harbelin needs a terminal of at least %dx%d; this one is %dx%d. "
+                  "Please enlarge it.",
+                  Screen::kColumns, screen_.Rows(), cols, rows);
+    wbkgdset(stdscr, ' ');
+    wattrset(stdscr, A_NORMAL);
+    werase(stdscr);
+    mvwaddstr(stdscr, 0, 0, message);
+    wnoutrefresh(stdscr);
+    doupdate();
+    full_redraw_ = true;
+  } else if (too_small_) {
+    full_redraw_ = true;
+  }
+  too_small_ = small;
+}
+
+bool TerminalConsole::Dirty() {
+  if (screen_.TakeChanged()) dirty_ = true;
+  pending_bells_ += screen_.TakeBells();
+  if (closed_ || suspended_ || terminal_gone_) return false;
+  if (pending_bells_ > 0) return true;
+  if (too_small_) return false;
+  return dirty_ || full_redraw_ || screen_.CursorColumn() != shown_cursor_col_ ||
+         screen_.CursorRow() != shown_cursor_row_;
+}
+
+int TerminalConsole::MsUntilFrame() {
+  int64_t since = MonotonicMs() - last_frame_ms_;
+  return since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since);
+}
+
+void TerminalConsole::Render(bool force) {
+  if (!Dirty()) return;
+  if (!force && MsUntilFrame() > 0) return;
+  last_frame_ms_ = MonotonicMs();
+  if (pending_bells_ > 0) {
+    pending_bells_ = 0;
+    Ring();
+  }
+  if (too_small_) return;
+
+  const int rows = screen_.Rows();
+  const size_t cells = static_cast<size_t>(rows) * Screen::kColumns;
+  if (shown_.size() != cells) {
+    shown_.assign(cells, Cell{});
+    full_redraw_ = true;
+  }
+  if (full_redraw_) {
+    short pair = colour_mode_ == ColourMode::kMonochrome ? 0 : PairFor(COLOR_WHITE, COLOR_BLACK);
+    wbkgdset(stdscr, ' ' | COLOR_PAIR(pair));
+    werase(stdscr);
+  }
+  for (int row = 1; row <= rows; ++row) {
+    const Cell* line = screen_.Row(row);
+    Cell* shown = &shown_[static_cast<size_t>(row - 1) * Screen::kColumns];
+    for (int col = 0; col < Screen::kColumns; ++col) {
+      if (full_redraw_ || line[col] != shown[col]) {
+        DrawCell(row, col + 1, line[col]);
+        shown[col] = line[col];
+      }
+    }
+  }
+  shown_cursor_col_ = screen_.CursorColumn();
+  shown_cursor_row_ = screen_.CursorRow();
+  wmove(stdscr, shown_cursor_row_ - 1, shown_cursor_col_ - 1);
+  wnoutrefresh(stdscr);
+  doupdate();
+  full_redraw_ = false;
+  dirty_ = false;
+}
+
+void TerminalConsole::DrawCell(int row, int col, Cell cell) {
+  const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+  attr_t attrs = (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL;
+  short pair = 0;
+  switch (colour_mode_) {
+    case ColourMode::kSixteen:
+      pair = PairFor(kCursesColour[fg & 7] + (fg & 8), kCursesColour[bg]);
+      break;
+    case ColourMode::kEightBold:
+      pair = PairFor(kCursesColour[fg & 7], kCursesColour[bg]);
+      if ((fg & 8) != 0) attrs |= A_BOLD;
+      break;
+    case ColourMode::kMonochrome:
+      if ((fg & 8) != 0) attrs |= A_BOLD;
+      if (bg != 0) attrs |= A_REVERSE;
+      break;
+  }
+  char32_t glyph = Cp437Glyph(cell.ch);
+  wchar_t text[2] = {static_cast<wchar_t>(utf8_ || glyph < 0x80 ? glyph : U'?'), L'\0'};
+  cchar_t cc;
+  setcchar(&cc, text, attrs, pair, nullptr);
+  mvwadd_wch(stdscr, row - 1, col - 1, &cc);
+}
+
+short TerminalConsole::PairFor(int fg, int bg) {
+  short& pair = pairs_[static_cast<size_t>(fg * 8 + bg)];
+  if (pair < 0) {
+    if (next_pair_ >= COLOR_PAIRS) return 0;
+    pair = next_pair_++;
+    init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+  }
+  return pair;
+}
+
+void TerminalConsole::Ring() {
+  if (closed_ || suspended_ || terminal_gone_) return;
+  int64_t now = MonotonicMs();
+  if (now - last_bell_ms_ < kBellGapMs) return;
+  last_bell_ms_ = now;
+  beep();
+}
+
+}  // namespace harbelin

@@ -1,0 +1,110 @@
+// The real console: the cell grid drawn on the host terminal through ncursesw, keys read from
+// it, the bell for the speaker, and the host's clocks.
+//
+// Drawing is throttled: the grid reaches the terminal when the program waits for input (Wait,
+// ReadKey, Delay) and at most about 60 times a second while data floods in; only changed cells
+// are passed to curses. Every cell is drawn as its code page 437 glyph, so no byte of the grid
+// ever reaches the terminal as a control character.
+//
+// A terminal smaller than the grid shows only a plain request to enlarge it. Keys typed
+// meanwhile are kept and reach the program once the grid can be seen again, so that nothing is
+// typed blind into a dialog.
+//
+// SIGTERM, SIGHUP and SIGINT (and a terminal that hangs up) make the next KeyPressed, ReadKey,
+// Wait or Delay throw ProgramHalt with 128 + the signal number, once, so that the exit chain
+// runs and the line is handed back; a second such signal restores the terminal and ends the
+// process at once. Whatever way the process ends, the terminal gets its modes back. Once the
+// terminal has hung up, or after Close, every key read gives Esc, so that whatever still waits
+// for a key ends.
+//
+// Between Suspend and Resume the terminal belongs to another program: keys are not read and
+// nothing is drawn; a ReadKey then resumes first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/console/key_decoder.h"
+
+namespace harbelin {
+
+class TerminalConsole : public Console {
+ public:
+  // Enters full-screen mode on the terminal of standard input and output, with a 25-row grid.
+  // Throws std::runtime_error with a plain reason when there is no usable terminal; the
+  // terminal is then left as it was. Only one may exist at a time.
+  TerminalConsole();
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  // Leaves full-screen mode for good and then prints the grid's rows as plain UTF-8 text
+  // (trailing blank rows and trailing blanks dropped), so that what the program showed last
+  // stays readable in the user's terminal. Later calls do nothing; the destructor calls it.
+  void Close();
+
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+  WaitResult Wait(int timeout_ms) override;
+  void SetVideoMode(bool font8x8) override;
+  void Sound(unsigned hz) override;
+  void NoSound() override;
+  void Delay(unsigned ms) override;
+  DateTime Now() override;
+  int64_t MonotonicMs() override;
+  int MsToNextSecond() override;
+  void Flush(bool force = false) override;
+  void Suspend() override;
+  void Resume() override;
+
+ private:
+  // Writes the grid's rows as plain text (trailing blanks and blank rows at the end dropped).
+  void PrintGrid();
+  enum class ColourMode { kSixteen, kEightBold, kMonochrome };
+
+  // Polls the terminal and the signal pipe (and the line when watch_line) for up to
+  // timeout_ms; reads keys and acts on signals. Returns the line's readiness.
+  bool PollOnce(int timeout_ms, bool watch_line);
+  void ReadKeys();
+  void TakeSignals();
+  void CheckTermination();
+  void CheckSize();
+  // Whether there is anything to draw or ring; collects the grid's changes and bells.
+  bool Dirty();
+  void Render(bool force);
+  void DrawCell(int row, int col, Cell cell);
+  short PairFor(int fg, int bg);
+  void Ring();
+  bool KeysDeliverable() const { return !too_small_ && !decoder_.keys().empty(); }
+  int MsUntilFrame();
+
+  int tty_in_ = 0;
+  bool utf8_ = true;
+  ColourMode colour_mode_ = ColourMode::kMonochrome;
+  std::vector<short> pairs_;  // curses pair per fg * 8 + bg, 0 while not yet made
+  short next_pair_ = 1;
+  int shift_f_base_ = 12;  // KEY_F(base + 1) is Shift-F1
+  int ctrl_home_code_ = -1, ctrl_end_code_ = -1;
+
+  KeyDecoder decoder_;
+  std::vector<Cell> shown_;  // the grid as last passed to curses
+  bool full_redraw_ = true;
+  bool dirty_ = true;
+  int pending_bells_ = 0;
+  int shown_cursor_col_ = 0, shown_cursor_row_ = 0;
+  int64_t last_frame_ms_ = 0;
+  unsigned key_checks_ = 0;
+
+  bool too_small_ = false;
+  int host_rows_ = 0, host_cols_ = 0;
+  bool suspended_ = false;
+  bool closed_ = false;
+  bool terminal_gone_ = false;
+  bool halt_thrown_ = false;
+
+  unsigned tone_ = 0;
+  int64_t last_bell_ms_ = -1000;
+};
+
+}  // namespace harbelin

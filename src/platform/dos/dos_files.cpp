@@ -1,0 +1,519 @@
+#include "platform/dos/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace harbelin {
+namespace {
+
+constexpr size_t kChunk = 4096;
+
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The directory part of a path including its final slash ("" for a bare name).
+std::string_view DirectoryPart(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// What a failed open, create or delete means in DOS terms. A missing file in a missing
+// directory is "path not found", as DOS told the two apart.
+int OpenError(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT: {
+      std::string dir(DirectoryPart(path));
+      struct stat st;
+      if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        return dos_error::kPathNotFound;
+      }
+      return dos_error::kFileNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return dos_error::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos_error::kTooManyOpenFiles;
+    case EROFS:
+      return dos_error::kWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+      return dos_error::kDiskWriteError;
+    case EIO:
+      return dos_error::kHardwareFailure;
+    default:  // EACCES, EPERM, EISDIR, ETXTBSY, ...
+      return dos_error::kAccessDenied;
+  }
+}
+
+int WriteError(int err) {
+  return err == EROFS ? dos_error::kWriteProtected : dos_error::kDiskWriteError;
+}
+
+// Opens a resolved name; a directory is refused as DOS refused it.
+DosStatus OpenFd(std::string_view name, int flags, mode_t mode, int& fd) {
+  std::string path = ResolveFileName(name);
+  if (path.empty()) return {dos_error::kFileNotFound};
+  int opened = open(path.c_str(), flags | O_CLOEXEC, mode);
+  if (opened < 0) return {OpenError(errno, path)};
+  struct stat st;
+  if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(opened);
+    return {dos_error::kAccessDenied};
+  }
+  fd = opened;
+  return {};
+}
+
+DosStatus CreateFd(std::string_view name, int flags, Privacy privacy, int& fd) {
+  mode_t mode = privacy == Privacy::kOwnerOnly ? 0600 : 0666;
+  DosStatus status = OpenFd(name, flags | O_CREAT | O_TRUNC, mode, fd);
+  // An existing file keeps its permissions through O_CREAT; one that will hold passwords must
+  // not stay readable by others.
+  if (status.ok() && privacy == Privacy::kOwnerOnly && fchmod(fd, 0600) != 0) {
+    close(fd);
+    fd = -1;
+    return {dos_error::kAccessDenied};
+  }
+  return status;
+}
+
+// Reads until the span is full or the file ends; returns the count, or nullopt on an error.
+std::optional<size_t> ReadFully(int fd, std::span<uint8_t> buffer) {
+  size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+DosStatus WriteFully(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {WriteError(errno)};
+    if (n == 0) return {dos_error::kDiskWriteError};
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+DosStatus CloseFd(int& fd) {
+  int result = close(fd);
+  fd = -1;
+  // The descriptor is gone even when close reports an error (Linux never retries it).
+  return result == 0 || errno == EINTR ? DosStatus{} : DosStatus{dos_error::kDiskWriteError};
+}
+
+DosStatus FileBytes(int fd, uint64_t& bytes) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {dos_error::kDiskReadError};
+  bytes = static_cast<uint64_t>(st.st_size);
+  return {};
+}
+
+void CheckRecordSpan(size_t got, size_t record_size) {
+  if (got != record_size) {
+    std::fprintf(stderr, "record buffer of %zu bytes for a file of %zu-byte records\n", got,
+                 record_size);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+std::string_view DosErrorMessage(int code) {
+  switch (code) {
+    case 0:
+      return "No error";
+    case dos_error::kFileNotFound:
+      return "File not found";
+    case dos_error::kPathNotFound:
+      return "Path not found";
+    case dos_error::kTooManyOpenFiles:
+      return "Too many open files";
+    case dos_error::kAccessDenied:
+      return "Access denied";
+    case dos_error::kDiskReadError:
+      return "Disk read error";
+    case dos_error::kDiskWriteError:
+      return "Disk write error";
+    case dos_error::kFileNotOpen:
+      return "File not open";
+    case dos_error::kNotOpenForInput:
+      return "File not open for input";
+    case dos_error::kNotOpenForOutput:
+      return "File not open for output";
+    case dos_error::kWriteProtected:
+      return "Disk is write-protected";
+    case dos_error::kDeviceWriteFault:
+      return "Device write fault";
+    case dos_error::kHardwareFailure:
+      return "Hardware failure";
+    default:
+      return "File error";
+  }
+}
+
+std::string ResolveFileName(std::string_view name) {
+  std::string path(name);
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+  std::string_view dir = DirectoryPart(name);
+  std::string_view base = name.substr(dir.size());
+  if (base.empty() || base == "." || base == "..") return path;
+  DIR* listing = opendir(dir.empty() ? "." : std::string(dir).c_str());
+  if (listing == nullptr) return path;
+  std::string best;
+  while (dirent* entry = readdir(listing)) {
+    std::string_view candidate = entry->d_name;
+    if (EqualIgnoringCase(candidate, base) && (best.empty() || candidate < best)) {
+      best = candidate;
+    }
+  }
+  closedir(listing);
+  return best.empty() ? path : std::string(dir) + best;
+}
+
+bool CanOpenForReading(std::string_view name) {
+  int fd = -1;
+  if (!OpenFd(name, O_RDONLY, 0, fd).ok()) return false;
+  close(fd);
+  return true;
+}
+
+DosStatus TryDeleteFile(std::string_view name) {
+  std::string path = ResolveFileName(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {dos_error::kAccessDenied};
+  if (unlink(path.c_str()) != 0) return {OpenError(errno, path)};
+  return {};
+}
+
+// ---- RecordFile ----
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) (void)TryClose();
+}
+
+DosStatus RecordFile::TryCreate(std::string_view name, Privacy privacy) {
+  if (fd_ >= 0) (void)TryClose();
+  DosStatus status = CreateFd(name, O_RDWR, privacy, fd_);
+  writable_ = status.ok();
+  return status;
+}
+
+DosStatus RecordFile::TryOpen(std::string_view name, Access access) {
+  if (fd_ >= 0) (void)TryClose();
+  DosStatus status = OpenFd(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0, fd_);
+  writable_ = status.ok() && access == Access::kReadWrite;
+  return status;
+}
+
+DosStatus RecordFile::TryRead(std::span<uint8_t> record) {
+  CheckRecordSpan(record.size(), record_size_);
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  off_t start = lseek(fd_, 0, SEEK_CUR);
+  std::optional<size_t> got = ReadFully(fd_, record);
+  if (!got || *got != record_size_) {
+    // A short record is not taken: the position goes back to where the read started.
+    if (start >= 0) lseek(fd_, start, SEEK_SET);
+    return {dos_error::kDiskReadError};
+  }
+  return {};
+}
+
+DosStatus RecordFile::TryWrite(std::span<const uint8_t> record) {
+  CheckRecordSpan(record.size(), record_size_);
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!writable_) return {dos_error::kNotOpenForOutput};
+  return WriteFully(fd_, record);
+}
+
+DosStatus RecordFile::TrySeek(uint32_t record_number) {
+  uint32_t records = 0;
+  if (DosStatus status = TryFileSize(records); !status.ok()) return status;
+  // Seeking past the end would let a write leave a hole of zeros in the file; DOS files of
+  // records are never meant to grow that way.
+  if (record_number > records) return {dos_error::kDiskReadError};
+  if (lseek(fd_, static_cast<off_t>(record_number) * static_cast<off_t>(record_size_), SEEK_SET) <
+      0) {
+    return {dos_error::kDiskReadError};
+  }
+  return {};
+}
+
+DosStatus RecordFile::TryFileSize(uint32_t& records) {
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  uint64_t bytes = 0;
+  if (DosStatus status = FileBytes(fd_, bytes); !status.ok()) return status;
+  records = static_cast<uint32_t>(bytes / record_size_);
+  return {};
+}
+
+DosStatus RecordFile::TryClose() {
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  return CloseFd(fd_);
+}
+
+// ---- Whole record operations ----
+
+namespace {
+
+// Runs the record operations one after the other until one fails, then closes the file; the
+// first failure is the result.
+template <typename Body>
+DosStatus WithRecords(RecordFile& file, DosStatus opened, Body body) {
+  DosStatus status = opened.ok() ? body() : opened;
+  if (file.IsOpen()) {
+    DosStatus closed = file.TryClose();
+    if (status.ok()) status = closed;
+  }
+  return status;
+}
+
+template <typename Bytes, typename Step>
+DosStatus EachRecord(Bytes records, size_t record_size, Step step) {
+  for (size_t at = 0; at + record_size <= records.size(); at += record_size) {
+    if (DosStatus status = step(records.subspan(at, record_size)); !status.ok()) return status;
+  }
+  return {};
+}
+
+}  // namespace
+
+DosStatus ReadRecords(std::string_view name, size_t record_size, uint32_t first,
+                      std::span<uint8_t> records) {
+  RecordFile file(record_size);
+  return WithRecords(file, file.TryOpen(name, Access::kRead), [&] {
+    DosStatus status = file.TrySeek(first);
+    if (!status.ok()) return status;
+    return EachRecord(records, record_size, [&](std::span<uint8_t> r) { return file.TryRead(r); });
+  });
+}
+
+DosStatus WriteRecords(std::string_view name, size_t record_size, uint32_t first,
+                       std::span<const uint8_t> records) {
+  RecordFile file(record_size);
+  return WithRecords(file, file.TryOpen(name), [&] {
+    DosStatus status = file.TrySeek(first);
+    if (!status.ok()) return status;
+    return EachRecord(records, record_size,
+                      [&](std::span<const uint8_t> r) { return file.TryWrite(r); });
+  });
+}
+
+DosStatus CreateRecords(std::string_view name, size_t record_size, std::span<const uint8_t> records,
+                        Privacy privacy) {
+  RecordFile file(record_size);
+  return WithRecords(file, file.TryCreate(name, privacy), [&] {
+    return EachRecord(records, record_size,
+                      [&](std::span<const uint8_t> r) { return file.TryWrite(r); });
+  });
+}
+
+// ---- ByteFile ----
+
+ByteFile::~ByteFile() {
+  if (fd_ >= 0) (void)TryClose();
+}
+
+DosStatus ByteFile::TryCreate(std::string_view name, Privacy privacy) {
+  if (fd_ >= 0) (void)TryClose();
+  DosStatus status = CreateFd(name, O_RDWR, privacy, fd_);
+  writable_ = status.ok();
+  return status;
+}
+
+DosStatus ByteFile::TryOpen(std::string_view name, Access access) {
+  if (fd_ >= 0) (void)TryClose();
+  DosStatus status = OpenFd(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0, fd_);
+  writable_ = status.ok() && access == Access::kReadWrite;
+  return status;
+}
+
+DosStatus ByteFile::TryAppend(std::string_view name) {
+  if (fd_ >= 0) (void)TryClose();
+  DosStatus status = OpenFd(name, O_RDWR | O_CREAT, 0666, fd_);
+  if (status.ok() && lseek(fd_, 0, SEEK_END) < 0) {
+    CloseFd(fd_);
+    return {dos_error::kDiskReadError};
+  }
+  writable_ = status.ok();
+  return status;
+}
+
+DosStatus ByteFile::TryRead(std::span<uint8_t> buffer, size_t& count) {
+  count = 0;
+  if (DosStatus status = TryFlush(); !status.ok()) return status;
+  std::optional<size_t> got = ReadFully(fd_, buffer);
+  if (!got) return {dos_error::kDiskReadError};
+  count = *got;
+  return {};
+}
+
+DosStatus ByteFile::TryWrite(std::span<const uint8_t> bytes) {
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!writable_) return {dos_error::kNotOpenForOutput};
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  return pending_.size() >= kChunk ? TryFlush() : DosStatus{};
+}
+
+DosStatus ByteFile::TrySeek(uint64_t byte_offset) {
+  if (DosStatus status = TryFlush(); !status.ok()) return status;
+  if (lseek(fd_, static_cast<off_t>(byte_offset), SEEK_SET) < 0) return {dos_error::kDiskReadError};
+  return {};
+}
+
+DosStatus ByteFile::TryFileSize(uint64_t& bytes) {
+  if (DosStatus status = TryFlush(); !status.ok()) return status;
+  return FileBytes(fd_, bytes);
+}
+
+DosStatus ByteFile::TryFlush() {
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (pending_.empty()) return {};
+  DosStatus status = WriteFully(fd_, pending_);
+  // What could not be written is dropped: keeping it would repeat the failure at every call.
+  pending_.clear();
+  return status;
+}
+
+DosStatus ByteFile::TryClose() {
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  DosStatus flushed = TryFlush();
+  DosStatus closed = CloseFd(fd_);
+  return flushed.ok() ? closed : flushed;
+}
+
+// ---- TextFile ----
+
+TextFile::~TextFile() {
+  if (fd_ >= 0) (void)TryClose();
+}
+
+DosStatus TextFile::TryOpenRead(std::string_view name) {
+  if (fd_ >= 0) (void)TryClose();
+  DosStatus status = OpenFd(name, O_RDONLY, 0, fd_);
+  reading_ = status.ok();
+  at_end_ = false;
+  buffer_.clear();
+  head_ = 0;
+  return status;
+}
+
+DosStatus TextFile::TryCreate(std::string_view name, Privacy privacy) {
+  if (fd_ >= 0) (void)TryClose();
+  reading_ = false;
+  buffer_.clear();
+  return CreateFd(name, O_WRONLY, privacy, fd_);
+}
+
+DosStatus TextFile::TryAppend(std::string_view name) {
+  if (fd_ >= 0) (void)TryClose();
+  reading_ = false;
+  buffer_.clear();
+  return OpenFd(name, O_WRONLY | O_CREAT | O_APPEND, 0666, fd_);
+}
+
+bool TextFile::Ensure(size_t count, DosStatus& status) {
+  while (buffer_.size() - head_ < count) {
+    if (at_end_) return false;
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(head_));
+    head_ = 0;
+    size_t kept = buffer_.size();
+    buffer_.resize(kept + kChunk);
+    std::optional<size_t> got = ReadFully(fd_, std::span(buffer_).subspan(kept));
+    buffer_.resize(kept + got.value_or(0));
+    if (!got) {
+      status = {dos_error::kDiskReadError};
+      return false;
+    }
+    if (*got < kChunk) at_end_ = true;
+  }
+  return true;
+}
+
+DosStatus TextFile::TryReadLine(std::string& line, size_t max_length) {
+  line.clear();
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!reading_) return {dos_error::kNotOpenForInput};
+  DosStatus status;
+  while (Ensure(1, status)) {
+    uint8_t byte = buffer_[head_];
+    if (byte == '\n') {
+      ++head_;
+      break;
+    }
+    bool more = Ensure(2, status);
+    if (!status.ok()) return status;
+    if (byte == '\r' && more && buffer_[head_ + 1] == '\n') {
+      head_ += 2;
+      break;
+    }
+    ++head_;
+    if (byte == 0x1A && !more) break;  // the DOS end-of-file mark
+    if (line.size() < max_length) line.push_back(static_cast<char>(byte));
+  }
+  return status;
+}
+
+bool TextFile::Eof() {
+  if (fd_ < 0 || !reading_) return true;
+  DosStatus status;
+  if (!Ensure(1, status)) return true;
+  return buffer_[head_] == 0x1A && !Ensure(2, status);
+}
+
+DosStatus TextFile::TryWrite(std::string_view text) {
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (reading_) return {dos_error::kNotOpenForOutput};
+  buffer_.insert(buffer_.end(), text.begin(), text.end());
+  return buffer_.size() >= kChunk ? FlushOutput() : DosStatus{};
+}
+
+DosStatus TextFile::TryWriteLine(std::string_view text) {
+  if (DosStatus status = TryWrite(text); !status.ok()) return status;
+  return TryWrite("\r\n");
+}
+
+DosStatus TextFile::FlushOutput() {
+  DosStatus status = WriteFully(fd_, buffer_);
+  buffer_.clear();
+  return status;
+}
+
+DosStatus TextFile::TryClose() {
+  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  DosStatus flushed = reading_ ? DosStatus{} : FlushOutput();
+  DosStatus closed = CloseFd(fd_);
+  reading_ = false;
+  buffer_.clear();
+  head_ = 0;
+  return flushed.ok() ? closed : flushed;
+}
+
+}  // namespace harbelin

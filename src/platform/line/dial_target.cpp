@@ -1,0 +1,137 @@
+#include "platform/line/dial_target.h"
+
+#include <arpa/inet.h>
+#include <strings.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos/dos_files.h"
+
+namespace harbelin {
+namespace {
+
+constexpr std::string_view kHostsFile = "harbelin.hosts";
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Letters, digits, '-', '_' and '.', or for an address in brackets also ':'.
+bool IsHostName(std::string_view host, bool bracketed) {
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-' ||
+                    c == '_' || c == '.' || (bracketed && c == ':');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool IsPort(std::string_view port) {
+  if (port.empty() || port.size() > 5) return false;
+  int value = 0;
+  for (char c : port) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+
+std::string_view Trim(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+std::string DigitsOf(std::string_view s) {
+  std::string digits;
+  for (char c : s) {
+    if (IsDigit(c)) digits.push_back(c);
+  }
+  return digits;
+}
+
+}  // namespace
+
+std::optional<DialTarget> ParseDialTarget(std::string_view text) {
+  text = Trim(text);
+  DialTarget target;
+  if (text.size() > 4 && strncasecmp(text.data(), "raw:", 4) == 0) {
+    target.telnet = false;
+    text.remove_prefix(4);
+  }
+  std::string_view host = text, port;
+  bool bracketed = false;
+  if (!text.empty() && text.front() == '[') {
+    const size_t close = text.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = text.substr(1, close - 1);
+    std::string_view rest = text.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      port = rest.substr(1);
+      if (port.empty()) return std::nullopt;
+    }
+    bracketed = true;
+  } else if (const size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    if (port.empty()) return std::nullopt;
+  }
+  // Plain TCP has no standard port to fall back on.
+  if (!target.telnet && port.empty()) return std::nullopt;
+  if (!IsHostName(host, bracketed) || (!port.empty() && !IsPort(port))) return std::nullopt;
+  target.host = std::string(host);
+  target.port = port.empty() ? "23" : std::string(port);
+  return target;
+}
+
+bool IsPhoneNumber(std::string_view dialed) {
+  dialed = Trim(dialed);
+  in_addr ignored{};
+  const std::string text(dialed);
+  if (inet_pton(AF_INET, text.c_str(), &ignored) == 1) return false;
+  bool digit = false;
+  for (char c : dialed) {
+    if (IsDigit(c)) {
+      digit = true;
+    } else if (std::string_view(" -()./+*#,").find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return digit;
+}
+
+std::optional<std::string> FindInHosts(std::string_view number, std::string_view hosts_text) {
+  number = Trim(number);
+  if (number.substr(0, 3) == "*70") number.remove_prefix(3);
+  const std::string wanted = DigitsOf(number);
+  if (wanted.empty()) return std::nullopt;
+  size_t pos = 0;
+  while (pos < hosts_text.size()) {
+    size_t end = hosts_text.find('\n', pos);
+    if (end == std::string_view::npos) end = hosts_text.size();
+    const std::string_view line = Trim(hosts_text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+    const size_t space = line.find_last_of(" \t");
+    if (space == std::string_view::npos) continue;
+    if (DigitsOf(line.substr(0, space)) == wanted) return std::string(Trim(line.substr(space)));
+  }
+  return std::nullopt;
+}
+
+std::optional<DialTarget> ResolveDialed(std::string_view dialed, const std::string& dir) {
+  if (!IsPhoneNumber(dialed)) return ParseDialTarget(dialed);
+  std::ifstream file(ResolveFileName(dir + "/" + std::string(kHostsFile)), std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  const std::optional<std::string> host = FindInHosts(dialed, text.str());
+  if (!host) return std::nullopt;
+  return ParseDialTarget(*host);
+}
+
+}  // namespace harbelin

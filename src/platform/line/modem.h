@@ -1,0 +1,72 @@
+// The built-in modem: a Hayes-command modem (modem_commands.h) that dials the internet. A number
+// dialled names a host (dial_target.h), which is reached over a connection made without
+// blocking (tcp_connect.h) and spoken to by telnet or plain TCP (telnet_link.h). Carrier detect
+// is on while a call is up. What the modem says and what the board sends reach the program in
+// the order they happened: "CONNECT 2400" before the board's first byte, the board's last byte
+// before "NO CARRIER".
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/byte_queue.h"
+#include "platform/line/line_device.h"
+#include "platform/line/modem_commands.h"
+#include "platform/line/tcp_connect.h"
+#include "platform/line/telnet_link.h"
+#include "platform/unique_fd.h"
+
+namespace harbelin {
+
+class Modem : public LineDevice, private ModemCommands::Calls {
+ public:
+  // Numbers are looked up in harbelin.hosts in hosts_dir.
+  explicit Modem(std::string hosts_dir = ".");
+  ~Modem() override;
+
+  void AddPollFds(std::vector<pollfd>& fds, bool want_write) override;
+  int TimeoutMs() override;
+  void Service(const pollfd* fds, size_t count) override;
+  size_t Receive(uint8_t* buf, size_t n) override;
+  size_t Send(const uint8_t* buf, size_t n) override;
+  void SetLine(const LineSettings& settings) override;
+  void SetModemLines(bool dtr, bool rts) override;
+  bool Carrier() override;
+
+  // Bytes received from the board and results wait here up to this many; then the board is
+  // read no more until the program has taken some.
+  static constexpr size_t kToDteLimit = 64 * 1024;
+  // Bytes for the board wait here up to this many; then Send takes no more.
+  static constexpr size_t kToBoardLimit = 64 * 1024;
+
+ private:
+  void Dial(const std::string& number) override;
+  void HangUp() override;
+
+  void FinishDial(int64_t now_ms);
+  void ServiceSocket(short revents);
+  void ReadBoard();
+  void FlushToBoard();
+  void BoardHungUp();
+  void CloseCall();
+  // Moves what the command side said into the stream for the program.
+  void TakeOutput();
+
+  std::string hosts_dir_;
+  ModemCommands commands_{*this};
+  ByteQueue to_dte_, to_board_;
+  std::string to_line_;  // reused by Send
+
+  std::unique_ptr<TcpConnector> connector_;
+  bool telnet_ = true;        // the framing of the call being dialled
+  bool dial_failed_ = false;  // the number named no host; reported at the next Service
+  UniqueFd socket_;
+  std::unique_ptr<TelnetLink> link_;
+};
+
+// Reports the screen's rows (25, 43 or 50) for the window size that the built-in modem tells
+// telnet boards (80 columns by 25 until then). Safe from any thread; a call in progress tells
+// its board at once.
+void SetTelnetRows(int rows);
+
+}  // namespace harbelin

@@ -1,0 +1,193 @@
+// The virtual 8250 UART behind a COM port: its eight registers with the side effects of the real
+// chip, and the two sides that the port bus (io_ports.cpp) connects to a line device. Received
+// bytes wait in a receive stage until the driver reads RBR; bytes written to THR wait in a
+// transmit stage until the device takes them. The chip never loses a byte: while the driver's
+// receive ring is full it reports no received data, as hardware flow control would, and the
+// bytes keep waiting in the stage and behind it in the device.
+//
+// A plain model without locks or threads: every call is made with interrupts off (io_ports.h),
+// except that the service thread may fill ReceiveSpace() and send PendingTransmit() without them
+// between the calls that hand those regions out and commit them.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "platform/line/line_device.h"
+
+namespace harbelin {
+
+// The driver's receive ring as flow control sees it: the count of bytes it holds (changed with
+// interrupts off) and how many it can hold. No count: no limit.
+struct ReceiveRing {
+  const std::atomic<uint16_t>* count = nullptr;
+  uint16_t capacity = 0;
+
+  explicit operator bool() const { return count != nullptr; }
+  size_t Room() const { return capacity - count->load(std::memory_order_relaxed); }
+};
+
+class Uart {
+ public:
+  // Register offsets from the base address. With LCR bit 7 (DLAB) set, offsets 0 and 1 are the
+  // divisor latch.
+  static constexpr unsigned kRbr = 0, kThr = 0, kDll = 0, kIer = 1, kDlm = 1, kIir = 2, kLcr = 3,
+                            kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
+  // The 1.8432 MHz clock divided by 16: the speed that divisor 1 gives.
+  static constexpr uint32_t kBaseClock = 115200;
+  static constexpr size_t kReceiveStage = 64 * 1024;  // powers of two
+  static constexpr size_t kTransmitStage = 4 * 1024;
+
+  // A UART as the BIOS leaves it: 2400 bps, 8N1, interrupts disabled, modem lines off; CTS and
+  // DSR are held asserted, carrier detect as given. With 5 data bits, two stop bits stand for
+  // the chip's one and a half.
+  explicit Uart(bool carrier = false);
+  Uart(const Uart&) = delete;
+  Uart& operator=(const Uart&) = delete;
+
+  // Register access at base + reg (0 to 7). Reading RBR takes the next received byte (with fewer
+  // than 8 data bits its top bits are cleared); reading IIR clears a THR-empty indication that it
+  // reports; reading LSR clears the error bits; reading MSR clears the delta bits. Writing THR
+  // queues a byte for the line; writing IER bit 1 while THR is empty raises the THR-empty
+  // interrupt at once. There is no FIFO (writes to FCR are ignored) and loop-back is not modelled.
+  // The reads of RBR and IIR are defined below in this header, since the interrupt handler makes
+  // two of them for every byte received.
+  uint8_t Read(unsigned reg);
+  void Write(unsigned reg, uint8_t value);
+
+  // The chip's interrupt output as OUT2 (MCR bit 3) lets it onto the bus: true while an enabled
+  // cause is pending.
+  bool InterruptLine() const;
+
+  // Receive side. ReceiveSpace is where the next bytes from the device go (empty while the stage
+  // is full); CommitReceived(n) makes n of them received. Inject copies bytes straight into the
+  // stage and returns how many fitted.
+  std::span<uint8_t> ReceiveSpace();
+  void CommitReceived(size_t n);
+  size_t Inject(const uint8_t* bytes, size_t n);
+  size_t StagedBytes() const { return static_cast<size_t>(rx_in_ - rx_out_); }
+  // True while received bytes wait because the driver's ring ran full. They go on once it has
+  // room for kResumeRoom bytes (or for all that waits), so that a reader slower than the line is
+  // not interrupted for every byte it frees; ResumeDue says when.
+  static constexpr size_t kResumeRoom = 2048;
+  bool ReceiveHeld() const { return held_ && flow_control_ && ring_; }
+  bool ResumeDue() const { return ReceiveHeld() && ring_.Room() >= resume_room_; }
+  size_t ResumeRoom() const { return resume_room_; }
+  // Whether RBR gave received bytes since the last call.
+  bool TakeDelivered();
+  // Flow control on (the default) respects the room in the driver's ring; off, the chip reports
+  // data whether or not the driver can hold it, as a chip without flow control would.
+  void SetReceiveRing(ReceiveRing ring) {
+    ring_ = ring;
+    received_confirmed_ = false;
+  }
+  void SetFlowControl(bool on) {
+    flow_control_ = on;
+    received_confirmed_ = false;
+  }
+
+  // Transmit side: the bytes written to THR and not yet taken by the device, the first
+  // contiguous run of them; CommitSent(n) removes n of them from the front.
+  std::span<const uint8_t> PendingTransmit() const;
+  void CommitSent(size_t n);
+
+  // Device state into MSR: a change of carrier detect sets bit 7 as given and the delta bit 3.
+  void SetCarrier(bool on);
+  // Marks line errors (LSR bits 1-4: overrun, parity, framing, break) as the device saw them.
+  void InjectLineStatus(uint8_t bits) { line_errors_ |= bits & 0x1E; }
+
+  // Line settings and modem lines as the registers now say, when they changed since the last
+  // call (false and *out unchanged otherwise). Before the first register write nothing is
+  // reported, so a device keeps its own settings until the driver programs the chip.
+  bool TakeLineSettings(LineSettings* out);
+  bool TakeModemLines(bool* dtr, bool* rts);
+
+ private:
+  static constexpr uint8_t kDlab = 0x80;
+  static constexpr uint8_t kIirNone = 0x01, kIirThrEmpty = 0x02, kIirReceived = 0x04;
+
+  uint8_t ReadReceived(bool confirmed);
+  uint8_t ReadOther(unsigned reg);
+  uint8_t Identify() const;
+  bool ReceivedAvailable() const;
+  bool TransmitRoom() const { return tx_in_ - tx_out_ < kTransmitStage; }
+  LineSettings Settings() const;
+
+  uint8_t ier_ = 0, lcr_ = 0x03, mcr_ = 0, msr_ = 0x30, scr_ = 0;
+  uint16_t divisor_ = kBaseClock / 2400;
+  uint8_t rbr_ = 0;
+  uint8_t line_errors_ = 0;
+  bool thre_pending_ = false;
+  // Set by an IIR read that reported received data, until the next register access: the RBR read
+  // that follows it in the handler need not look at the driver's room again, since nothing can
+  // have taken the byte or filled the ring in between.
+  bool received_confirmed_ = false;
+  bool delivered_ = false;
+  bool flow_control_ = true;
+  ReceiveRing ring_;
+  // The flow-control state changes wherever the chip looks at the room, also in const reads.
+  mutable bool held_ = false;
+  mutable size_t resume_room_ = 0;
+
+  bool line_written_ = false, modem_written_ = false;
+  bool line_reported_ = false, modem_reported_ = false;
+  LineSettings reported_line_{};
+  bool reported_dtr_ = false, reported_rts_ = false;
+
+  // Both stages are rings over running totals: in - out bytes wait.
+  std::array<uint8_t, kReceiveStage> rx_stage_{};
+  uint64_t rx_in_ = 0, rx_out_ = 0;
+  std::array<uint8_t, kTransmitStage> tx_stage_{};
+  uint64_t tx_in_ = 0, tx_out_ = 0;
+};
+
+inline uint8_t Uart::Read(unsigned reg) {
+  reg &= 7;
+  const bool confirmed = std::exchange(received_confirmed_, false);
+  if (reg == kRbr && !(lcr_ & kDlab)) return ReadReceived(confirmed);
+  if (reg == kIir) {
+    const uint8_t id = Identify();
+    if (id == kIirThrEmpty) thre_pending_ = false;
+    received_confirmed_ = id == kIirReceived;
+    return id;
+  }
+  return ReadOther(reg);
+}
+
+inline uint8_t Uart::ReadReceived(bool confirmed) {
+  if (confirmed || ReceivedAvailable()) {
+    const uint8_t word_mask = static_cast<uint8_t>((1u << (5 + (lcr_ & 0x03))) - 1);
+    rbr_ = rx_stage_[rx_out_ & (kReceiveStage - 1)] & word_mask;
+    ++rx_out_;
+    delivered_ = true;
+  }
+  return rbr_;  // without new data the chip gives the last byte again
+}
+
+inline bool Uart::ReceivedAvailable() const {
+  if (rx_in_ == rx_out_) return false;
+  if (!flow_control_ || !ring_) return true;
+  const size_t room = ring_.Room();
+  if (held_) {
+    if (room < resume_room_) return false;
+    held_ = false;
+  }
+  if (room > 0) return true;
+  held_ = true;
+  resume_room_ = StagedBytes() < kResumeRoom ? StagedBytes() : kResumeRoom;
+  return false;
+}
+
+inline uint8_t Uart::Identify() const {
+  if ((ier_ & 0x04) && line_errors_) return 0x06;  // line status
+  if ((ier_ & 0x01) && ReceivedAvailable()) return kIirReceived;
+  if ((ier_ & 0x02) && thre_pending_) return kIirThrEmpty;  // THR empty
+  if ((ier_ & 0x08) && (msr_ & 0x0F)) return 0x00;          // modem status
+  return kIirNone;
+}
+
+}  // namespace harbelin

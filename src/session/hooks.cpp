@@ -1,0 +1,7 @@
+#include "session/hooks.h"
+
+namespace harbelin {
+
+SessionHooks Hooks;
+
+}  // namespace harbelin

@@ -1,0 +1,21 @@
+// How the feature folders reach each other: a folder that offers a service fills its slot when
+// the program starts, and another calls it through here, so that neither includes the other.
+// Every slot is empty until set; a caller checks it first and does without when it is empty.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace harbelin {
+
+struct SessionHooks {
+  // Filled by script/: starts the named script file, as a board's script once its call is
+  // connected (the redialer calls it).
+  std::function<void(const std::string& script_name)> StartScript;
+  // Filled by dialing/: dials the dialing directory's entry of this number (1 to 200) as the
+  // directory screen would; true when the call was connected (a script's #DIAL calls it).
+  std::function<bool(int entry_number)> DialDirectoryEntry;
+};
+extern SessionHooks Hooks;
+
+}  // namespace harbelin

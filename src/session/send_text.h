@@ -1,0 +1,12 @@
+// Sending a text file to the line, line by line (the ASCII upload, and scripts).
+#pragma once
+
+#include <string>
+
+namespace harbelin {
+
+// Sends the lines of a text file to the line, each followed by CR when add_cr. A file that
+// cannot be read is reported in a box; returns whether the file was sent.
+bool SendTextFile(const std::string& name, bool add_cr);
+
+}  // namespace harbelin

@@ -1,0 +1,38 @@
+#include "session/terminal_state.h"
+
+#include <array>
+
+namespace harbelin {
+
+TerminalState Terminal;
+
+namespace {
+
+// RecentText as a ring, so that the receive step costs one store per byte; the 80-byte string
+// is made only when someone reads it.
+constexpr size_t kRecent = 80;
+std::array<char, kRecent> recent;
+size_t recent_next = 0;
+
+}  // namespace
+
+void RememberReceived(uint8_t b) {
+  recent[recent_next] = static_cast<char>(b);
+  if (++recent_next == kRecent) recent_next = 0;
+}
+
+std::string RecentText() {
+  std::string text(kRecent, ' ');
+  for (size_t i = 0; i < kRecent; ++i) text[i] = recent[(recent_next + i) % kRecent];
+  return text;
+}
+
+void ResetTerminalState() {
+  std::string start_directory = Terminal.StartDirectory;
+  Terminal = TerminalState{};
+  Terminal.StartDirectory = start_directory;
+  recent.fill(' ');
+  recent_next = 0;
+}
+
+}  // namespace harbelin

@@ -1,0 +1,36 @@
+// The terminal's state, shared by the terminal loop, the status line, the menus, scripts and
+// transfers, and the last 80 bytes received.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace harbelin {
+
+struct TerminalState {
+  bool PrinterOn = false;
+  bool CaptureOn = false;
+  bool AlarmSet = false;
+  std::string AlarmTime;  // as typed, at most 8 characters
+  bool MenuRequest = false;
+  uint16_t PassCount = 0;
+  bool WasOnline = false;
+  bool ExitRequested = false;
+  bool ScriptRunning = false;
+  std::string ScriptLine;
+  std::string TransferFileName;
+  std::string StartDirectory;
+};
+extern TerminalState Terminal;
+
+// The last 80 bytes taken in the receive step, oldest first.
+std::string RecentText();
+
+// The receive step's note of a byte taken from the line, for RecentText.
+void RememberReceived(uint8_t b);
+
+// Puts the terminal state to its start values (RecentText 80 spaces, toggles off), keeping
+// StartDirectory.
+void ResetTerminalState();
+
+}  // namespace harbelin

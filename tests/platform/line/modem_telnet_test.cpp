@@ -1,0 +1,388 @@
+// The built-in modem against boards on the loopback: a listening socket that the test drives
+// byte by byte (what the board receives is checked exactly, telnet options included), and,
+// where it is installed, the system's own telnetd. The modem is driven through the LineDevice
+// interface with a poll loop in the test, as the serial layer's service thread drives it.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/line/modem.h"
+#include "platform/unique_fd.h"
+
+extern char** environ;
+
+namespace harbelin {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr char IAC = '\xFF', DONT = '\xFE', DO = '\xFD', WONT = '\xFC', WILL = '\xFB', SB = '\xFA',
+               SE = '\xF0';
+constexpr char BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// A board: a listening socket on 127.0.0.1 and the one connection it accepted.
+class Board {
+ public:
+  Board() {
+    listener_.Reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(listener_.get(), 4) != 0 ||
+        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+      ADD_FAILURE() << "no loopback listener";
+    }
+    port = ntohs(a.sin_port);
+  }
+
+  void AddPollFds(std::vector<pollfd>& fds) {
+    fds.push_back({conn_ ? conn_.get() : listener_.get(), POLLIN, 0});
+  }
+  void Service() {
+    if (!conn_) {
+      conn_.Reset(accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      if (conn_) ++accepted;
+      return;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(conn_.get(), buf, sizeof buf)) > 0) received.append(buf, n);
+    if (n == 0) hung_up = true;
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_TRUE(conn_) << "no call to the board";
+    ASSERT_EQ(write(conn_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What a telnet board says to a client it likes: binary both ways, go-ahead suppressed, it
+  // echoes, and it wants the window size and the terminal type.
+  void AgreeToEverything() {
+    Send({IAC,  DO,  BINARY, IAC,  WILL, BINARY, IAC,   WILL, SGA, IAC,   DO, SGA, IAC, WILL,
+          ECHO, IAC, DO,     NAWS, IAC,  DO,     TTYPE, IAC,  SB,  TTYPE, 1,  IAC, SE});
+  }
+  void HangUp() {
+    conn_.Reset();
+    hung_up = false;
+  }
+  bool connected() const { return static_cast<bool>(conn_); }
+
+  int port = 0;
+  int accepted = 0;
+  std::string received;
+  bool hung_up = false;
+
+ private:
+  UniqueFd listener_, conn_;
+};
+
+class ModemLineTest : public ::testing::Test {
+ protected:
+  ModemLineTest() {
+    char pattern[] = "/tmp/harbelin-modem-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    modem_ = std::make_unique<Modem>(dir_);
+  }
+  ~ModemLineTest() override {
+    modem_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  Modem& modem() { return *modem_; }
+
+  void Type(const std::string& text) {
+    size_t done = 0;
+    for (int tries = 0; done < text.size() && tries < 1000; ++tries) {
+      done +=
+          modem().Send(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
+      if (done < text.size()) PumpOnce(10);
+    }
+    ASSERT_EQ(done, text.size());
+  }
+
+  // One pass of the service loop: poll, service, and take what the program would receive.
+  void PumpOnce(int max_wait_ms) {
+    std::vector<pollfd> fds;
+    modem().AddPollFds(fds, false);
+    const size_t modem_fds = fds.size();
+    board.AddPollFds(fds);
+    int timeout = modem().TimeoutMs();
+    if (timeout < 0 || timeout > max_wait_ms) timeout = max_wait_ms;
+    poll(fds.data(), fds.size(), timeout);
+    modem().Service(fds.data(), modem_fds);
+    board.Service();
+    uint8_t buf[4096];
+    while (size_t n = modem().Receive(buf, sizeof buf)) dte.append(reinterpret_cast<char*>(buf), n);
+  }
+  bool PumpUntil(const std::function<bool()>& done, int limit_ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      PumpOnce(20);
+    }
+    return true;
+  }
+  void PumpFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) PumpOnce(10);
+  }
+  // Waits until the program has received text ending in `end`; false on time-out.
+  bool DteEndsWith(const std::string& end) {
+    return PumpUntil([&] { return EndsWith(dte, end); });
+  }
+
+  void Dial(const std::string& number, const std::string& expect_end) {
+    dte.clear();
+    Type("ATDT " + number + "\r");
+    EXPECT_TRUE(DteEndsWith(expect_end)) << "dialling " << number << " gave " << dte;
+  }
+  void Connect() {
+    Type("ATE0\r");
+    Dial("127.0.0.1:" + std::to_string(board.port), "\r\nCONNECT 2400\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return board.connected(); }));
+  }
+
+  void WriteHostsFile(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name) << text;
+  }
+
+  Board board;
+  std::string dte;  // what the program received from the modem
+
+ private:
+  std::string dir_;
+  std::unique_ptr<Modem> modem_;
+};
+
+TEST_F(ModemLineTest, TelnetCallNegotiatesAndCarriesEveryByte) {
+  modem().SetLine(LineSettings{9600, 8, 'N', 1});
+  Type("ATE0\r");
+  Dial("127.0.0.1:" + std::to_string(board.port), "\r\nCONNECT 9600\r\n");
+  EXPECT_TRUE(modem().Carrier());
+
+  // The modem's opening offers, then its answers once the board agrees.
+  ASSERT_TRUE(PumpUntil([&] { return board.received.size() >= 18; }));
+  EXPECT_EQ(board.received, std::string({IAC, WILL, BINARY, IAC, DO, BINARY, IAC, DO, SGA, IAC,
+                                         WILL, SGA, IAC, WILL, NAWS, IAC, WILL, TTYPE}));
+  board.received.clear();
+  board.AgreeToEverything();
+  const std::string naws = {IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE};
+  const std::string ttype = std::string{IAC, SB, TTYPE, 0} + "ANSI" + std::string{IAC, SE};
+  ASSERT_TRUE(PumpUntil([&] {
+    return Contains(board.received, naws) && Contains(board.received, ttype);
+  })) << board.received;
+  EXPECT_TRUE(Contains(board.received, {IAC, DO, ECHO}));  // the board may echo
+
+  // 0xFF is data both ways: doubled on the wire, single for the program.
+  dte.clear();
+  board.Send("A"s + IAC + IAC + "B\r\n");
+  EXPECT_TRUE(
+      DteEndsWith("A\xFF"
+                  "B\r\n"));
+  board.received.clear();
+  Type(
+      "C\xFF"
+      "D\r");
+  ASSERT_TRUE(PumpUntil([&] { return board.received.size() >= 5; }));
+  EXPECT_EQ(board.received, "C"s + IAC + IAC + "D\r");  // binary: no NUL after CR
+
+  // The screen's rows reach the board at once; a 255 in the report is doubled.
+  board.received.clear();
+  SetTelnetRows(50);
+  EXPECT_TRUE(PumpUntil([&] {
+    return board.received == std::string{IAC, SB, NAWS, 0, 80, 0, 50, IAC, SE};
+  })) << board.received;
+  board.received.clear();
+  SetTelnetRows(255);
+  const std::string naws255 = {IAC, SB, NAWS, 0, 80, 0, IAC, IAC, IAC, SE};
+  EXPECT_TRUE(PumpUntil([&] { return board.received == naws255; })) << board.received;
+  SetTelnetRows(25);
+
+  // The board's last words arrive before NO CARRIER.
+  dte.clear();
+  board.Send("bye\r\n");
+  board.HangUp();
+  EXPECT_TRUE(DteEndsWith("bye\r\n\r\nNO CARRIER\r\n")) << dte;
+  EXPECT_FALSE(modem().Carrier());
+}
+
+TEST_F(ModemLineTest, ABoardThatRefusesBinaryStillWorks) {
+  Connect();
+  board.Send({IAC, DONT, BINARY, IAC, WONT, BINARY, IAC, WILL, ECHO});
+  PumpFor(100);
+  board.received.clear();
+  Type("x\ry");
+  ASSERT_TRUE(PumpUntil([&] { return board.received.size() >= 4; }));
+  EXPECT_EQ(board.received, "x\r"s + '\0' + "y");  // a bare CR is CR NUL in plain telnet
+  dte.clear();
+  board.Send("a\r"s + '\0' + "b" + IAC + IAC);
+  EXPECT_TRUE(DteEndsWith("a\rb\xFF")) << dte;
+}
+
+TEST_F(ModemLineTest, EscapeHoldsTheCallAndH0HangsUp) {
+  Type("ATE0S12=5\r");  // a guard time of 100 ms
+  Connect();
+  PumpFor(150);
+  dte.clear();
+  Type("+++");
+  EXPECT_TRUE(DteEndsWith("\r\nOK\r\n"));
+  EXPECT_TRUE(modem().Carrier());
+  EXPECT_TRUE(board.connected());
+  // While the call is held, what the board sends waits for ATO.
+  board.Send("held");
+  PumpFor(100);
+  EXPECT_EQ(dte, "\r\nOK\r\n");
+  Type("ATO\r");
+  EXPECT_TRUE(DteEndsWith("\r\nCONNECT 2400\r\nheld")) << dte;
+
+  PumpFor(150);
+  Type("+++");
+  EXPECT_TRUE(DteEndsWith("\r\nOK\r\n"));
+  dte.clear();
+  Type("ATH0\r");
+  EXPECT_TRUE(DteEndsWith("\r\nOK\r\n"));
+  EXPECT_FALSE(modem().Carrier());
+  EXPECT_TRUE(PumpUntil([&] { return board.hung_up; }));
+}
+
+TEST_F(ModemLineTest, DroppingDtrHangsUp) {
+  modem().SetModemLines(true, true);
+  Connect();
+  dte.clear();
+  modem().SetModemLines(false, true);
+  EXPECT_TRUE(DteEndsWith("\r\nNO CARRIER\r\n"));
+  EXPECT_FALSE(modem().Carrier());
+  EXPECT_TRUE(PumpUntil([&] { return board.hung_up; }));
+}
+
+TEST_F(ModemLineTest, RefusedIsBusyAndNamesAreLookedUp) {
+  Type("ATE0\r");
+  int closed_port;
+  {
+    Board gone;  // a port that nobody listens on any more
+    closed_port = gone.port;
+  }
+  Dial("127.0.0.1:" + std::to_string(closed_port), "\r\nBUSY\r\n");
+  Dial("127.0.0.1:99999", "\r\nNO CARRIER\r\n");  // no such port: nothing to call
+  // localhost may give ::1 first, where nobody listens; the next address answers.
+  Dial("localhost:" + std::to_string(board.port), "\r\nCONNECT 2400\r\n");
+  EXPECT_TRUE(modem().Carrier());
+}
+
+TEST_F(ModemLineTest, NumbersFromTheHostsFileWithNumericResults) {
+  const std::string port = std::to_string(board.port);
+  WriteHostsFile("HARBELIN.HOSTS",
+                 "# number host\n"
+                 "555-0100 127.0.0.1:" +
+                     port +
+                     "\n"
+                     "555-0199 raw:127.0.0.1:" +
+                     port + "\n");
+  Type("ATE0V0\r");
+  Dial("555-0100", "10\r");
+  ASSERT_TRUE(PumpUntil([&] { return board.connected() && !board.received.empty(); }));
+  EXPECT_EQ(board.received[0], IAC);  // telnet
+  dte.clear();
+  board.HangUp();
+  EXPECT_TRUE(DteEndsWith("3\r"));
+
+  // A raw entry: plain TCP, no option talk, 0xFF as it is.
+  board.received.clear();
+  Dial("(555) 0199", "10\r");
+  ASSERT_TRUE(PumpUntil([&] { return board.connected(); }));
+  dte.clear();
+  board.Send("\xFF\xFE");
+  EXPECT_TRUE(DteEndsWith("\xFF\xFE"));
+  Type("\xFF");
+  ASSERT_TRUE(PumpUntil([&] { return !board.received.empty(); }));
+  EXPECT_EQ(board.received, "\xFF");
+
+  dte.clear();
+  board.HangUp();
+  EXPECT_TRUE(DteEndsWith("3\r"));
+  Dial("555-0000", "3\r");  // in no file
+}
+
+TEST_F(ModemLineTest, AnUnansweredCallEndsAfterS7Seconds) {
+  // A listener whose queue is full lets new connections hang unanswered.
+  UniqueFd full(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(bind(full.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(full.get(), 0), 0);
+  ASSERT_EQ(getsockname(full.get(), reinterpret_cast<sockaddr*>(&a), &length), 0);
+  std::vector<UniqueFd> fillers;
+  for (int i = 0; i < 3; ++i) {
+    fillers.emplace_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    connect(fillers.back().get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+  }
+  Type("ATE0S7=1\r");
+  Dial("127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "\r\nNO ANSWER\r\n");
+  EXPECT_FALSE(modem().Carrier());
+}
+
+// The system's telnetd, run by socat as inetd would run it, with cat in place of login.
+TEST_F(ModemLineTest, TalksToTheSystemTelnetd) {
+  const char* telnetd = "/usr/sbin/telnetd";
+  const char* socat = "/usr/bin/socat";
+  if (access(telnetd, X_OK) != 0 || access(socat, X_OK) != 0) {
+    GTEST_SKIP() << "telnetd or socat is not installed";
+  }
+  int free_port;
+  {
+    Board probe;
+    free_port = probe.port;
+  }
+  const std::string listen =
+      "TCP-LISTEN:" + std::to_string(free_port) + ",bind=127.0.0.1,reuseaddr";
+  const std::string exec = "EXEC:"s + telnetd + " -h -E /bin/cat,nofork";
+  const char* argv[] = {socat, listen.c_str(), exec.c_str(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, socat, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  Type("ATE0\r");
+  // socat needs a moment to listen; until then the port refuses.
+  for (int i = 0; i < 50; ++i) {
+    dte.clear();
+    Type("ATDT 127.0.0.1:" + std::to_string(free_port) + "\r");
+    PumpUntil([&] { return Contains(dte, "CONNECT") || Contains(dte, "BUSY"); });
+    if (Contains(dte, "CONNECT")) break;
+    PumpFor(100);
+  }
+  const bool connected = Contains(dte, "CONNECT 2400");
+  if (connected) {
+    PumpFor(500);  // telnetd's options, answered, and the session starts
+    Type("hello telnetd\r");
+    EXPECT_TRUE(PumpUntil([&] { return Contains(dte, "hello telnetd"); })) << dte;
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  if (!connected) GTEST_SKIP() << "telnetd did not answer on the loopback: " << dte;
+}
+
+}  // namespace
+}  // namespace harbelin
