@@ -1,7 +1,7 @@
 #include "core/main_menu.h"
 
 #include "config/config_record.h"
-#include "core/terminal.h"
+#include "session/key_table.h"
 #include "session/terminal_state.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
@@ -9,28 +9,31 @@
 namespace harbelin {
 namespace {
 
+// The bar's pull-downs, by bar item 2 to 5: title and column; their items come from the key
+// table.
 struct PullDown {
+  MenuPane pane;
+  std::string_view title;
   int column;
-  MenuRecord menu;
-  uint8_t scan_codes[5];
 };
+constexpr PullDown kPullDowns[] = {{MenuPane::kFile, "File", 6},
+                                   {MenuPane::kModem, "Modem", 14},
+                                   {MenuPane::kScreen, "Screen", 21},
+                                   {MenuPane::kOther, "Miscelaneous", 29}};
 
-const PullDown& PullDownFor(int bar_item) {
-  static const PullDown kMenus[] = {
-      {6, MakeMenu("File", {"Upload", "Download", "OS Shell"}, "UDO"), {73, 81, 19}},
-      {14,
-       MakeMenu("Modem",
-                {"Hang up", "Local Echo", "Add Linefeeds", "Sent init. string", "Baud Rate"},
-                "HLASB"),
-       {35, 18, 38, 23, 48}},
-      {21, MakeMenu("Screen", {"Clear", "Toggle 25/50", "Quotes"}, "CTQ"), {46, 47, 16}},
-      {29,
-       MakeMenu("Miscelaneous",
-                {"Tag line", "toggle Printer", "Vosslett", "ANSI Codes", "Foreign letters"},
-                "TPVAF"),
-       {62, 20, 33, 60, 61}},
-  };
-  return kMenus[bar_item - 2];
+// Shows the pull-down and gives the scan code of the item chosen, or F10 for Esc.
+uint8_t ChooseFrom(const PullDown& pull_down) {
+  const std::vector<MenuEntry> entries = MenuEntries(pull_down.pane);
+  MenuRecord menu;
+  menu.title = pull_down.title;
+  for (const MenuEntry& entry : entries) {
+    if (menu.count == static_cast<int>(menu.items.size())) break;
+    menu.items[menu.count++] = entry.item.label;
+    menu.hot_letters.push_back(entry.item.hot);
+  }
+  int item = 0;
+  PullDownMenu(pull_down.column, 2, Config().MenuColor, Config().MenuBarColor, menu, item, true);
+  return item > 0 ? entries[item - 1].scan_code : scan::kF10;
 }
 
 }  // namespace
@@ -40,25 +43,20 @@ uint8_t RunMainMenu() {
       MakeMenu("", {"Dial", "File", "Modem", "Screen", "Other", "eXit"}, "DFMSOX");
   int choice = 1;  // the bar's row
   MenuBar(kBar, choice, false);
-  uint8_t scan_code = 68;
+  uint8_t scan_code = scan::kF10;
   switch (choice) {
     case 0:
       Terminal.MenuRequest = false;
       scan_code = 0;
       break;
     case 1:
-      scan_code = 32;
+      scan_code = scan::kAltD;
       break;
     case 6:
-      scan_code = 45;
+      scan_code = scan::kAltX;
       break;
-    default: {
-      const PullDown& pull_down = PullDownFor(choice);
-      int item = 0;
-      PullDownMenu(pull_down.column, 2, Config().MenuColor, Config().MenuBarColor, pull_down.menu,
-                   item, true);
-      if (item > 0) scan_code = pull_down.scan_codes[item - 1];
-    }
+    default:
+      scan_code = ChooseFrom(kPullDowns[choice - 2]);
   }
   CloseWindow();
   return scan_code;

@@ -6,9 +6,9 @@
 
 namespace harbelin {
 
-// Shows the bar (and a pull-down under it) and gives the scan code of the command chosen; 68
-// (F10) when a pull-down was left with Esc, so that the bar comes back; 0 when the bar itself
-// was left with Esc, which also ends MenuRequest.
+// Shows the bar (and a pull-down under it, its items from the key table) and gives the scan code
+// of the command chosen; F10 when a pull-down was left with Esc, so that the bar comes back; 0
+// when the bar itself was left with Esc, which also ends MenuRequest.
 uint8_t RunMainMenu();
 
 }  // namespace harbelin

@@ -6,6 +6,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "config/macro_file.h"
+#include "core/modules.h"
 #include "core/splash.h"
 #include "core/status_line.h"
 #include "core/terminal.h"
@@ -152,8 +153,6 @@ void StartUp(const std::vector<std::string>& args) {
   Terminal.StartDirectory = GetCurrentDirectory();
   Window(1, 1, 80, Config().StatusLine ? 24 : 25);
   ResetTerminalState();
-  CurrentEntry = EmptyEntry();
-  CurrentRecord = kNoRecord;
   InstallPort();
   ProgramLine();
   Terminal.ExitRequested = false;
@@ -171,11 +170,7 @@ const std::vector<std::string>& Epilogue() {
 }
 
 int RunHarbelin(const std::vector<std::string>& args) {
-  InitScreen();
-  com_module_start();
-  InitPrinter();
-  InitDialing();
-  AnsiModuleStart();
+  StartModules();
   ExitState state;
   try {
     StartUp(args);

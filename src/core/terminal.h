@@ -3,8 +3,6 @@
 // runs the script step.
 #pragma once
 
-#include <cstdint>
-
 namespace harbelin {
 
 // Runs passes until ExitRequested is true at the end of one.
@@ -13,8 +11,5 @@ void RunTerminalLoop();
 // One pass; the loop calls it, and so do tests. Blocks only when there is nothing to do, until
 // a key, a received byte or the next second of the status-line clock.
 void TerminalPass();
-
-// Carries out the key command of an extended key's scan code, as the key step does.
-void KeyCommand(uint8_t scan_code);
 
 }  // namespace harbelin

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "config/dial_entry.h"
+
 namespace harbelin {
 
 TerminalState Terminal;
@@ -33,6 +35,8 @@ void ResetTerminalState() {
   Terminal.StartDirectory = start_directory;
   recent.fill(' ');
   recent_next = 0;
+  CurrentEntry = EmptyEntry();
+  CurrentRecord = kNoRecord;
 }
 
 }  // namespace harbelin

@@ -29,8 +29,8 @@ std::string RecentText();
 // The receive step's note of a byte taken from the line, for RecentText.
 void RememberReceived(uint8_t b);
 
-// Puts the terminal state to its start values (RecentText 80 spaces, toggles off), keeping
-// StartDirectory.
+// Puts the terminal state to its start values (RecentText 80 spaces, toggles off, no board on
+// line: CurrentEntry empty), keeping StartDirectory.
 void ResetTerminalState();
 
 }  // namespace harbelin

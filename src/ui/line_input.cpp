@@ -10,7 +10,7 @@
 namespace harbelin {
 namespace {
 
-constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27, kF1 = 59;
+constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
 
 std::string EditLine(std::string_view default_text, int width, std::optional<uint8_t> topic) {
   const std::string start(default_text.substr(0, kMaxString));
@@ -20,7 +20,7 @@ std::string EditLine(std::string_view default_text, int width, std::optional<uin
   Write(text);
   for (;;) {
     const ExtKey key = ReadExtKey();
-    if (topic && key.character == 0 && key.scan == kF1) HelpViewer(*topic);
+    if (topic && key.character == 0 && key.scan == scan::kF1) HelpViewer(*topic);
     if (key.character == kEnter) break;
     if (static_cast<int>(text.size()) >= width && key.character != kBackspace) continue;
     switch (key.character) {

@@ -11,7 +11,7 @@ using MainMenuTest = TerminalTest;
 constexpr std::string_view kBar = " Dial  File  Modem  Screen  Other  eXit ";
 
 TEST_F(MainMenuTest, HangUpFromTheModemMenuThenTheBarComesBackUntilEsc) {
-  console_.Extended(68);
+  console_.Extended(scan::kF10);
   console_.Type("mh");
   console_.Key(27);
   Run();
@@ -24,7 +24,7 @@ TEST_F(MainMenuTest, HangUpFromTheModemMenuThenTheBarComesBackUntilEsc) {
 }
 
 TEST_F(MainMenuTest, EscInAPullDownBringsTheBarBackAtDial) {
-  console_.Extended(68);
+  console_.Extended(scan::kF10);
   console_.Type("f");
   console_.Key(27);  // leaves the File menu
   console_.Key(27);  // leaves the bar
@@ -38,7 +38,7 @@ TEST_F(MainMenuTest, EscInAPullDownBringsTheBarBackAtDial) {
 }
 
 TEST_F(MainMenuTest, ExitRefusedFromTheBar) {
-  console_.Extended(68);
+  console_.Extended(scan::kF10);
   console_.Type("xn");
   console_.Key(27);
   Run();
@@ -47,7 +47,7 @@ TEST_F(MainMenuTest, ExitRefusedFromTheBar) {
 }
 
 TEST_F(MainMenuTest, ToggleFromTheScreenMenuRedrawsTheBarOnTheNewScreen) {
-  console_.Extended(68);
+  console_.Extended(scan::kF10);
   console_.Type("st");
   console_.Key(27);
   Run();
@@ -56,8 +56,43 @@ TEST_F(MainMenuTest, ToggleFromTheScreenMenuRedrawsTheBarOnTheNewScreen) {
   EXPECT_EQ(console_.top_row_at_key.back().substr(1, kBar.size()), kBar);
 }
 
+// Each pull-down lists the items registered for it, in their order, under its title.
+TEST_F(MainMenuTest, PullDownsShowTheirItemsInOrder) {
+  struct Case {
+    char bar_letter;
+    int column;
+    std::string title;
+    std::vector<std::string> items;
+  } cases[] = {
+      {'f', 6, "[File]", {"Upload", "Download", "OS Shell"}},
+      {'m',
+       14,
+       "[Modem]",
+       {"Hang up", "Local Echo", "Add Linefeeds", "Sent init. string", "Baud Rate"}},
+      {'s', 21, "[Screen]", {"Clear", "Toggle 25/50", "Quotes"}},
+      {'o',
+       29,
+       "[Miscelaneous]",
+       {"Tag line", "toggle Printer", "Vosslett", "ANSI Codes", "Foreign letters"}},
+  };
+  for (const Case& c : cases) {
+    console_.rows_at_key.clear();
+    console_.Extended(scan::kF10);
+    console_.Type(std::string(1, c.bar_letter));
+    console_.Key(27);
+    console_.Key(27);
+    Run();
+    // As the pull-down waited for its Esc: the fourth key read.
+    ASSERT_GE(console_.rows_at_key.size(), 4u) << c.title;
+    const std::vector<std::string>& rows = console_.rows_at_key[3];
+    EXPECT_EQ(rows[1].substr(c.column, c.title.size()), c.title);
+    for (size_t i = 0; i < c.items.size(); ++i)
+      EXPECT_EQ(rows[2 + i].substr(c.column, c.items[i].size()), c.items[i]) << c.title;
+  }
+}
+
 TEST_F(MainMenuTest, LocalEchoAndLineFeedsFromTheModemMenu) {
-  console_.Extended(68);
+  console_.Extended(scan::kF10);
   console_.Type("ml");
   console_.Type("ma");
   console_.Key(27);

@@ -86,8 +86,8 @@ class StartupTest : public testing::Test {
 };
 
 TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
-  console_.Type("x");     // the splash's key
-  console_.Extended(45);  // Alt-X
+  console_.Type("x");  // the splash's key
+  console_.Extended(scan::kAltX);
   console_.Type("y");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(fs::file_size("harbelin.cnf"), 512u);
@@ -118,12 +118,12 @@ TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
 
 TEST_F(StartupTest, ASecondStartFindsItsFiles) {
   console_.Type("x");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("y");
   ASSERT_EQ(Run(), 0);
   console_.at_delay.clear();
   console_.Type("x");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("\x1b");  // Esc confirms too
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(console_.at_delay.empty());  // no first-run pause
@@ -131,10 +131,10 @@ TEST_F(StartupTest, ASecondStartFindsItsFiles) {
 
 TEST_F(StartupTest, AnsweringNoReturnsToTheTerminal) {
   console_.Type("x");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("n");
   console_.Type("abc");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("Y");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Sent(), "ate1q0v1x3s0=0s11=55m1\rabc");
@@ -143,7 +143,7 @@ TEST_F(StartupTest, AnsweringNoReturnsToTheTerminal) {
 TEST_F(StartupTest, APortThatCannotBeInstalledEndsWithCodeOneAndSaysWhy) {
   // A configuration naming port 5.
   console_.Type("x");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("y");
   ASSERT_EQ(Run(), 0);
   Config().Port = 5;
@@ -160,13 +160,13 @@ TEST_F(StartupTest, APortThatCannotBeInstalledEndsWithCodeOneAndSaysWhy) {
 
 TEST_F(StartupTest, TheVOptionStartsIn50LinesWithTheStatusLineOnTheLastRow) {
   console_.Type("x");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("y");
   ASSERT_EQ(Run(), 0);
   Config().StatusLine = true;
   ASSERT_TRUE(SaveConfiguration().ok());
   console_.Type("x");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("y");
   console_.window_at_key.clear();
   EXPECT_EQ(Run({"/verbose", "/v"}), 0);

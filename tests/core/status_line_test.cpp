@@ -104,7 +104,7 @@ TEST_F(StatusLineTest, ACallNotDialedFromTheDirectoryIsNotLogged) {
 TEST_F(StatusLineTest, TheAlarmRingsUntilAKeyWhichThenActs) {
   Terminal.AlarmSet = true;
   Terminal.AlarmTime = " 9:05:03";
-  console_.Extended(45);  // Alt-X, waiting when the alarm rings
+  console_.Extended(scan::kAltX);  // waiting when the alarm rings
   UpdateStatusLine();
   EXPECT_FALSE(Terminal.AlarmSet);
   EXPECT_EQ(console_.tones.back(), 0u);   // silenced

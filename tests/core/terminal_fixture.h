@@ -1,5 +1,6 @@
 // The fixture of the terminal core's tests: a temporary working directory, the in-memory
-// console and a synchronous UART on COM 2 with the driver installed, the defaults in force.
+// console and a synchronous UART on COM 2 with the driver installed, the modules started as the
+// program starts them, the defaults in force.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "ansi/ansi.h"
 #include "config/config_record.h"
 #include "config/dial_entry.h"
+#include "core/modules.h"
 #include "core/terminal.h"
 #include "platform/console/memory_console.h"
+#include "platform/exit_hooks.h"
 #include "platform/pc/io_ports.h"
 #include "serial/com.h"
 #include "serial/com_driver.h"
@@ -33,9 +35,12 @@ namespace fs = std::filesystem;
 class HookedConsole : public MemoryConsole {
  public:
   std::function<void()> on_wait;
-  std::vector<std::string> top_row_at_key;  // row 1 each time a key is read
+  std::vector<std::string> top_row_at_key;            // row 1 each time a key is read
+  std::vector<std::vector<std::string>> rows_at_key;  // and every row
   uint8_t ReadKey() override {
     top_row_at_key.push_back(RowText(1));
+    std::vector<std::string>& rows = rows_at_key.emplace_back();
+    for (int row = 1; row <= screen_.Rows(); ++row) rows.push_back(RowText(row));
     return MemoryConsole::ReadKey();
   }
   WaitResult Wait(int timeout_ms) override {
@@ -44,12 +49,16 @@ class HookedConsole : public MemoryConsole {
   }
 };
 
+// An extended key as the console gives it and as the line receives it: 0, then its scan code.
+inline std::string ExtBytes(uint8_t scan_code) {
+  return std::string{'\0', static_cast<char>(scan_code)};
+}
+
 class TerminalTest : public testing::Test {
  protected:
   void SetUp() override {
     SetConsole(&console_);
-    InitScreen();
-    AnsiModuleStart();
+    StartModules();
     Config() = DefaultConfig();
     auto device = std::make_unique<TestLine>();
     line_ = device.get();
@@ -57,13 +66,11 @@ class TerminalTest : public testing::Test {
     uint16_t result = 0;
     ASSERT_EQ(com_install(2, result), 0);
     ResetTerminalState();
-    CurrentEntry = EmptyEntry();
-    CurrentRecord = kNoRecord;
     Window(1, 1, 80, 24);
     SetTextAttr(0x07);
   }
   void TearDown() override {
-    com_deinstall();
+    RunExitChain(ExitState{});  // the module starts' hooks, as at the program's end
     ResetComDriver();
     ResetPortBus();
     SetConsole(nullptr);

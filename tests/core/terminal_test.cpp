@@ -40,15 +40,15 @@ TEST_F(TerminalTest, RecentTextHoldsTheLast80BytesButNoSequenceBytes) {
 }
 
 TEST_F(TerminalTest, EscapeSequencesOnScreenAndInTheCaptureFile) {
-  console_.Extended(119);  // Ctrl-Home: capture on
-  console_.Type("\r");     // default name capture.txt
+  console_.Extended(scan::kCtrlHome);  // capture on
+  console_.Type("\r");                 // default name capture.txt
   Run();
   ASSERT_TRUE(Terminal.CaptureOn);
   Config().CaptureAnsi = true;
   Receive("A\x1bX\x1b[1;31mB");
   Config().CaptureAnsi = false;
   Receive("\x1b[1;31mC");
-  console_.Extended(119);  // off
+  console_.Extended(scan::kCtrlHome);  // off
   Run();
   EXPECT_EQ(ReadWholeFile("capture.txt"),
             "A\x1bX\x1b[1;31mB\x1b"
@@ -62,7 +62,7 @@ TEST_F(TerminalTest, KeysTypedWhileASequenceWaitsGoToTheLineUnchanged) {
   // The board stops after ESC [ 1; the user presses Alt-X, then the rest arrives.
   int waits = 0;
   console_.on_wait = [&] {
-    if (++waits == 1) console_.Extended(45);
+    if (++waits == 1) console_.Extended(scan::kAltX);
     if (waits == 2) {
       line_->incoming = ";31mZ";
       uart_->Pump();
@@ -71,7 +71,7 @@ TEST_F(TerminalTest, KeysTypedWhileASequenceWaitsGoToTheLineUnchanged) {
   Receive("\x1b[1");
   EXPECT_FALSE(Terminal.ExitRequested);
   EXPECT_EQ(WindowDepth(), 0);  // no exit question was asked
-  EXPECT_EQ(Sent(), "\0\x2d"s);
+  EXPECT_EQ(Sent(), ExtBytes(scan::kAltX));
   EXPECT_EQ(At(1, 1), (Cell{'Z', 0x0C}));
 }
 
@@ -82,12 +82,13 @@ TEST_F(TerminalTest, KeysSentToTheLine) {
     std::string sent;
   } cases[] = {
       {"a character", "x", "x"},
-      {"Up", "\0\x48"s, "\0\x48"s},
-      {"Left Right Down", "\0\x4b\0\x4d\0\x50"s, "\0\x4b\0\x4d\0\x50"s},
-      {"Ctrl-End", "\0\x75"s, "\x03"},
-      {"F6 before any call", "\0\x40"s, "None.\r"},
-      {"Alt-I", "\0\x17"s, "ate1q0v1x3s0=0s11=55m1\r"},
-      {"Alt-W does nothing", "\0\x11"s, ""},
+      {"Up", ExtBytes(scan::kUp), ExtBytes(scan::kUp)},
+      {"Left Right Down", ExtBytes(scan::kLeft) + ExtBytes(scan::kRight) + ExtBytes(scan::kDown),
+       ExtBytes(scan::kLeft) + ExtBytes(scan::kRight) + ExtBytes(scan::kDown)},
+      {"Ctrl-End", ExtBytes(scan::kCtrlEnd), "\x03"},
+      {"F6 before any call", ExtBytes(scan::kF6), "None.\r"},
+      {"Alt-I", ExtBytes(scan::kAltI), "ate1q0v1x3s0=0s11=55m1\r"},
+      {"Alt-W does nothing", ExtBytes(scan::kAltW), ""},
       {"Ctrl-C is a character", "\x03", "\x03"},
   };
   for (const Case& c : cases) {
@@ -98,7 +99,7 @@ TEST_F(TerminalTest, KeysSentToTheLine) {
 }
 
 TEST_F(TerminalTest, LocalEchoShowsTypedCharacters) {
-  console_.Extended(18);  // Alt-E
+  console_.Extended(scan::kAltE);
   console_.Type("hi");
   Run();
   EXPECT_EQ(Sent(), "hi");
@@ -107,18 +108,18 @@ TEST_F(TerminalTest, LocalEchoShowsTypedCharacters) {
 
 TEST_F(TerminalTest, TagLine) {
   console_.SetTime(DateTime{1993, 5, 7, 9, 5, 3});
-  console_.Extended(62);
+  console_.Extended(scan::kF4);
   Run();
   EXPECT_EQ(Sent(), "--> via Harbelin on 05/07/93 at  9:05:03.\r");
 }
 
 TEST_F(TerminalTest, CaptureTwiceEmptiesTheFileAgain) {
   for (int round = 0; round < 2; ++round) {
-    console_.Extended(119);
+    console_.Extended(scan::kCtrlHome);
     console_.Type("\r");
     Run();
     Receive(round == 0 ? "first" : "2");
-    console_.Extended(119);
+    console_.Extended(scan::kCtrlHome);
     Run();
   }
   EXPECT_EQ(ReadWholeFile("capture.txt"), "2");
@@ -126,7 +127,7 @@ TEST_F(TerminalTest, CaptureTwiceEmptiesTheFileAgain) {
 
 TEST_F(TerminalTest, ACaptureFileThatCannotBeCreatedShowsABoxAndTheCallStays) {
   line_->carrier = true;
-  console_.Extended(119);
+  console_.Extended(scan::kCtrlHome);
   console_.Type("\b\b\b\b\b\b\b\b\b\b\bno/such/x\r");
   console_.Key(' ');  // the key that closes the box
   Run();
@@ -137,12 +138,12 @@ TEST_F(TerminalTest, ACaptureFileThatCannotBeCreatedShowsABoxAndTheCallStays) {
 }
 
 TEST_F(TerminalTest, SpeedMenuEscStillProgramsTheSpeed) {
-  console_.Extended(48);
+  console_.Extended(scan::kAltB);
   console_.Key(27);
   Run();
   EXPECT_EQ(Config().Baud, 2400);
   EXPECT_EQ(line_->line.bps, 2400u);
-  console_.Extended(48);
+  console_.Extended(scan::kAltB);
   console_.Type("9");
   Run();
   EXPECT_EQ(Config().Baud, 19200);
@@ -151,7 +152,7 @@ TEST_F(TerminalTest, SpeedMenuEscStillProgramsTheSpeed) {
 
 TEST_F(TerminalTest, HangUpDropsDtrAndSendsAth0WhenTheCarrierStays) {
   line_->carrier = true;
-  console_.Extended(35);  // Alt-H
+  console_.Extended(scan::kAltH);
   Run();
   EXPECT_EQ(Sent(), "+++ATH0\r");
   EXPECT_GE(console_.delayed_ms, 3000);
@@ -160,23 +161,23 @@ TEST_F(TerminalTest, HangUpDropsDtrAndSendsAth0WhenTheCarrierStays) {
 }
 
 TEST_F(TerminalTest, AlarmSetAndCancelled) {
-  console_.Extended(30);
+  console_.Extended(scan::kAltA);
   console_.Type(" 9:05:10\r");
   Run();
   EXPECT_TRUE(Terminal.AlarmSet);
   EXPECT_EQ(Terminal.AlarmTime, " 9:05:10");
-  console_.Extended(30);
+  console_.Extended(scan::kAltA);
   Run();
   EXPECT_FALSE(Terminal.AlarmSet);
 }
 
 TEST_F(TerminalTest, ScreenDumpToAFileThatCannotBeWrittenShowsABox) {
   Receive("hello");
-  console_.Extended(25);  // Alt-P
+  console_.Extended(scan::kAltP);
   console_.Type("\r");
   Run();
   EXPECT_EQ(ReadWholeFile("screen.dmp").substr(0, 8), "hello \r\n");
-  console_.Extended(25);
+  console_.Extended(scan::kAltP);
   console_.Type("\b\b\b\b\b\b\b\b\b\bno/dir/x\r ");
   Run();
   EXPECT_EQ(WindowDepth(), 0);
@@ -187,7 +188,7 @@ TEST_F(TerminalTest, AltUOpensTheFileInTheUsersEditorWhileSetupHoldsNone) {
   fs::permissions("editor.sh", fs::perms::owner_all);
   const std::string editor = (fs::current_path() / "editor.sh").string();
   setenv("VISUAL", editor.c_str(), 1);
-  console_.Extended(22);  // Alt-U
+  console_.Extended(scan::kAltU);
   console_.Type("notes.txt\r");
   Run();
   unsetenv("VISUAL");

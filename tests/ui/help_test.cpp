@@ -62,7 +62,7 @@ TEST_F(HelpTest, SectionsAreShownInABoxSizedToTheirLines) {
     std::vector<std::string> text;
   };
   const Case cases[] = {
-      {30, {"Alt-A sets the alarm.", "Second line.", "Third line."}},
+      {scan::kAltA, {"Alt-A sets the alarm.", "Second line.", "Third line."}},
       {4, {}},                       // a header right before the next: frame rows only
       {5, {"one", "two", "three"}},  // a longer section shows its first three lines
   };

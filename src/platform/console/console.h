@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/keys.h"
 #include "platform/console/screen.h"
 
 namespace harbelin {
@@ -17,16 +18,6 @@ struct DateTime {
 };
 
 enum class WaitResult { kKey, kLine, kTimeout };
-
-// Scan codes of the extended keys (a key read gives 0, then one of these).
-namespace scan {
-inline constexpr uint8_t kF1 = 59, kF10 = 68, kShiftF1 = 84, kShiftF10 = 93;
-inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-                         kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kCtrlEnd = 117,
-                         kCtrlHome = 119;
-// Alt plus a letter A to Z, or 0 for a character that is no letter.
-uint8_t AltLetter(char letter);
-}  // namespace scan
 
 class Console {
  public:

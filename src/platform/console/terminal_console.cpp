@@ -503,7 +503,7 @@ void TerminalConsole::ReadKeys() {
           decoder_.FeedExtended(scan::kDel);
           break;
         case KEY_BTAB:
-          decoder_.FeedExtended(15);
+          decoder_.FeedExtended(scan::kShiftTab);
           break;
         case KEY_BACKSPACE:
           decoder_.FeedCharacter(8);

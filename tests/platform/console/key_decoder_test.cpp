@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/keys.h"
+
 namespace harbelin {
 namespace {
 
@@ -28,22 +30,22 @@ struct Case {
 // meta), the ambiguous ESC cases, and input that must not leak into the program as text.
 TEST(KeyDecoder, SequencesBecomePcKeys) {
   const Case cases[] = {
-      {"Linux console F1", "\x1b[[A", {0, 59}},
-      {"Linux console F5", "\x1b[[E", {0, 63}},
-      {"Linux console Shift-F1 (F11)", "\x1b[23~", {0, 84}},
-      {"Linux console Shift-F10 (F20)", "\x1b[34~", {0, 93}},
-      {"rxvt Ctrl-Home", "\x1b[7^", {0, 119}},
-      {"rxvt Ctrl-End", "\x1b[8^", {0, 117}},
-      {"xterm Ctrl-End", "\x1b[1;5F", {0, 117}},
-      {"application-mode F1", "\x1bOP", {0, 59}},
-      {"old xterm Shift-F2", "\x1bO2Q", {0, 85}},
+      {"Linux console F1", "\x1b[[A", {0, scan::kF1}},
+      {"Linux console F5", "\x1b[[E", {0, scan::kF5}},
+      {"Linux console Shift-F1 (F11)", "\x1b[23~", {0, scan::kShiftF1}},
+      {"Linux console Shift-F10 (F20)", "\x1b[34~", {0, scan::kShiftF10}},
+      {"rxvt Ctrl-Home", "\x1b[7^", {0, scan::kCtrlHome}},
+      {"rxvt Ctrl-End", "\x1b[8^", {0, scan::kCtrlEnd}},
+      {"xterm Ctrl-End", "\x1b[1;5F", {0, scan::kCtrlEnd}},
+      {"application-mode F1", "\x1bOP", {0, scan::kF1}},
+      {"old xterm Shift-F2", "\x1bO2Q", {0, scan::ShiftF(2)}},
       {"keypad Enter", "\x1bOM", {13}},
-      {"Alt-X as ESC + letter", "\x1bX", {0, 45}},
-      {"Alt-A as 8-bit meta", "\xE1", {0, 30}},
+      {"Alt-X as ESC + letter", "\x1bX", {0, scan::kAltX}},
+      {"Alt-A as 8-bit meta", "\xE1", {0, scan::kAltA}},
       {"8-bit meta then a letter",
        "\xE1"
        "b",
-       {0, 30, 'b'}},
+       {0, scan::kAltA, 'b'}},
       {"UTF-8 e-acute", "\xC3\xA9", {130}},
       {"UTF-8 character without a CP437 byte",
        "\xE2\x82\xAC"
@@ -56,7 +58,7 @@ TEST(KeyDecoder, SequencesBecomePcKeys) {
        "1",
        {27, '1'}},
       {"Esc then a bracket", "\x1b[", {27, '['}},
-      {"ESC O alone is Alt-O", "\x1bO", {0, 24}},
+      {"ESC O alone is Alt-O", "\x1bO", {0, scan::kAltO}},
       {"Ctrl-Up is no PC key and leaves no text", "\x1b[1;5Ax", {'x'}},
       {"a control character cuts a sequence short", "\x1b[1\x03", {3}},
       {"DEL is Backspace", "\x7f", {8}},
@@ -77,10 +79,10 @@ TEST(KeyDecoder, OverlongSequenceIsSkippedWhole) {
 TEST(KeyDecoder, KeysRecognisedElsewhereSettleAPendingEsc) {
   KeyDecoder decoder;
   decoder.Feed(27);
-  decoder.FeedExtended(72);
+  decoder.FeedExtended(scan::kUp);
   decoder.FeedCharacter(8);
   EXPECT_EQ(std::vector<int>(decoder.keys().begin(), decoder.keys().end()),
-            (std::vector<int>{27, 0, 72, 8}));
+            (std::vector<int>{27, 0, scan::kUp, 8}));
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#include "core/modules.h"
+
+#include "ansi/ansi.h"
+#include "config/dial_entry.h"
+#include "core/terminal_commands.h"
+#include "platform/dos/printer.h"
+#include "serial/com.h"
+#include "session/key_table.h"
+#include "ui/windows.h"
+
+namespace harbelin {
+
+void StartModules() {
+  InitScreen();
+  com_module_start();
+  InitPrinter();
+  InitDialing();
+  AnsiModuleStart();
+  // The key commands: the terminal's own first, then each feature folder's.
+  ClearKeyCommands();
+  RegisterTerminalCommands();
+}
+
+}  // namespace harbelin
