@@ -1,21 +1,33 @@
 #include "ansi/ansi.h"
 
+#include <algorithm>
+
 #include "platform/console/console.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
 
 namespace harbelin {
+namespace {
 
-AnsiParser& TheAnsiParser() {
-  static AnsiParser parser;
-  return parser;
+// Without a carrier the line is looked at this often: a board that hung up ends the wait soon,
+// while the bytes of a sequence that are still on their way (a cable without carrier detect)
+// get time to arrive.
+constexpr int kCarrierLookMs = 100;
+
+}  // namespace
+
+Receiver& TheReceiver() {
+  static Receiver receiver;
+  return receiver;
 }
 
 void AnsiModuleStart() {
-  TheAnsiParser() = AnsiParser{};
+  TheReceiver() = Receiver{};
 }
 
-uint8_t WaitLineByte() {
+std::optional<uint8_t> WaitSequenceByte() {
+  Console& console = TheConsole();
+  int64_t last_byte_ms = -1;  // read only when the ring is empty, so a flood costs no clock
   for (;;) {
     // While bytes flow this is the whole cost: no system call, no key check.
     if (uint8_t b = com_rx(); b != 0) return b;
@@ -23,16 +35,26 @@ uint8_t WaitLineByte() {
       com_tx(ReadKey());
       continue;
     }
-    WaitForLine(-1);  // returns at once when that 0 was a received NUL
+    const int64_t now = console.MonotonicMs();
+    if (last_byte_ms < 0) last_byte_ms = now;
+    const int64_t quiet = now - last_byte_ms;
+    if (quiet >= kSequenceQuietMs) return std::nullopt;
+    const int wait = static_cast<int>(std::min<int64_t>(kSequenceQuietMs - quiet, kCarrierLookMs));
+    // A received NUL returns at once, and the next look takes the byte after it.
+    if (WaitForLine(wait) == WaitResult::kTimeout && !com_carrier() && com_rx_empty())
+      return std::nullopt;
   }
 }
 
-std::string_view InterpretAnsi() {
-  AnsiParser& parser = TheAnsiParser();
-  parser.Begin();
-  while (!parser.Feed(WaitLineByte(), Scr())) {
+void FinishSequence(Screen& screen, ReceiveSink& sink) {
+  Receiver& receiver = TheReceiver();
+  while (receiver.InSequence()) {
+    if (std::optional<uint8_t> b = WaitSequenceByte()) {
+      receiver.Take(*b, screen, sink);
+    } else {
+      receiver.EndSequence(screen, sink);
+    }
   }
-  return parser.Text();
 }
 
 }  // namespace harbelin

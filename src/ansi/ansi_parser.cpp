@@ -38,11 +38,21 @@ void AnsiParser::Begin() {
   length_ = 1;
 }
 
-bool AnsiParser::Terminate(uint8_t b, Screen& screen) {
+void AnsiParser::EndParameter() {
   // An empty parameter is not counted, and a ninth one is read and dropped.
   if (digits_ > 0 && count_ < static_cast<int>(params_.size())) params_[count_++] = value_;
   digits_ = 0;
   value_ = 0;
+}
+
+void AnsiParser::End(Screen& screen) {
+  EndParameter();
+  ended_ = true;
+  Execute(0, screen);
+}
+
+bool AnsiParser::Terminate(uint8_t b, Screen& screen) {
+  EndParameter();
   // Every ECMA-48 final byte ends the sequence, also one we do not carry out, so that the text
   // after an unknown sequence is shown; any other byte only ends the parameter.
   if (b < 0x40 || b > 0x7E) {

@@ -56,12 +56,18 @@ class AnsiParser {
   // mid-sequence). BoldOn and SavedCursor stay.
   void Begin();
 
+  // Ends the current sequence without its final byte (the line stopped in it): the parameters
+  // that arrived are kept, and nothing is carried out but a pending bold, as after every
+  // sequence. Text() is then the bytes that arrived.
+  void End(Screen& screen);
+
   // "[" followed by every byte taken for the current (or just ended) sequence, at most kMaxText
   // characters.
   std::string_view Text() const { return std::string_view(text_.data(), length_); }
 
  private:
   bool Terminate(uint8_t b, Screen& screen);
+  void EndParameter();
   void Execute(uint8_t letter, Screen& screen);
   void Append(uint8_t b) {
     if (length_ < kMaxText - 1) text_[length_++] = static_cast<char>(b);

@@ -31,62 +31,45 @@ constexpr int64_t kStatusMinMs = 50;
 constexpr int kBytesPerPass = 16;
 int64_t last_status_ms = kStatusDue;
 
-uint8_t Dialog() {
-  return Config().DialogColor;
-}
-
-// A printer or capture file that fails while the line is up ends the echo with a box saying
-// why; the call goes on.
-void PrintReceived(uint8_t b) {
-  DosStatus status = PrinterWrite(b);
-  if (status.ok()) return;
-  Terminal.PrinterOn = false;
-  ShowFailure(Dialog(), "The printer failed and is now off.", status.message());
-}
-
-// The escape path: ESC has been received; what follows decides.
-void EscapePath() {
-  const uint8_t next = WaitLineByte();
-  const char other = static_cast<char>(next);
-  std::string_view text(&other, 1);
-  if (next == '[') {
-    text = InterpretAnsi();
-  } else {
-    Scr().Put(27);
-    Scr().Put(next);
+// The terminal's end of the receive path: printer echo, capture, RecentText and the bell. A
+// printer that fails while the line is up ends the echo with a box saying why; the call goes on.
+class TerminalSink final : public ReceiveSink {
+ public:
+  void Taken(uint8_t b) override {
+    if (Terminal.PrinterOn) Print(b);
+    if (Terminal.CaptureOn) Capture(std::string_view(reinterpret_cast<const char*>(&b), 1));
+    RememberReceived(b);
+    // Every byte outside a sequence reaches here after RecentText: where the download triggers
+    // look at it.
   }
-  if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
-}
+  void SequenceText(std::string_view text) override {
+    if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
+  }
+  void Bell() override {
+    if (!Config().SoundOn) return;
+    TheConsole().Sound(3000);
+    Delay(100);
+    TheConsole().NoSound();
+  }
 
-// Takes and shows one received byte; false when none waits.
+ private:
+  static void Print(uint8_t b) {
+    DosStatus status = PrinterWrite(b);
+    if (status.ok()) return;
+    Terminal.PrinterOn = false;
+    ShowFailure(Config().DialogColor, "The printer failed and is now off.", status.message());
+  }
+};
+
+// Takes and shows one received byte, and the rest of an escape sequence it begins; false when
+// none waits.
 bool ReceiveStep() {
   if (com_rx_empty()) return false;
-  uint8_t b = com_rx();
-  if (Terminal.PrinterOn) PrintReceived(b);
-  if (Terminal.CaptureOn) Capture(std::string_view(reinterpret_cast<char*>(&b), 1));
-  if (b == 13 && Config().AddLineFeeds) Scr().WriteLine();
-  RememberReceived(b);
-  switch (b) {
-    case 0:
-      Scr().Put(' ');
-      break;
-    case 27:
-      EscapePath();
-      break;
-    case 7:
-      if (Config().SoundOn) {
-        TheConsole().Sound(3000);
-        Delay(100);
-        TheConsole().NoSound();
-      }
-      break;
-    case 12:
-      SetTextAttr(0x0F);
-      ClrScr();
-      break;
-    default:
-      Scr().Put(b);
-  }
+  static TerminalSink sink;
+  Receiver& receiver = TheReceiver();
+  receiver.add_line_feeds = Config().AddLineFeeds;
+  receiver.Take(com_rx(), Scr(), sink);
+  if (receiver.InSequence()) FinishSequence(Scr(), sink);
   return true;
 }
 
@@ -143,6 +126,7 @@ void TerminalPass() {
   const int limit = Terminal.ScriptRunning ? 1 : kBytesPerPass;
   for (int taken = 0; taken < limit && !Terminal.ExitRequested && ReceiveStep(); ++taken) {
   }
+  // The script step runs here, after the receive step, while a script runs.
   if (!Terminal.ExitRequested && !Terminal.MenuRequest && com_rx_empty() && !KeyPressed()) Idle();
 }
 

@@ -1,6 +1,6 @@
-// What the terminal's receive step does with each received byte, without the line, the printer,
-// the triggers or the key wait: the screen of the tests, the fuzzer and the benchmark. The bytes
-// that would reach a capture file with escape sequences captured are kept as well.
+// The terminal's receive path (ansi/receiver.h) on a screen, without the line, the printer, the
+// triggers or the key wait: for the tests, the fuzzer and the benchmark. The bytes that would
+// reach a capture file with escape sequences captured are kept as well.
 #pragma once
 
 #include <array>
@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "ansi/ansi_parser.h"
+#include "ansi/receiver.h"
 #include "platform/console/screen.h"
 
 namespace harbelin {
 
-class AnsiHarness {
+class AnsiHarness final : private ReceiveSink {
  public:
   explicit AnsiHarness(Screen& screen, bool keep_capture = true)
       : screen_(screen), keep_capture_(keep_capture) {}
@@ -21,58 +21,26 @@ class AnsiHarness {
   void Feed(std::string_view bytes) {
     for (char c : bytes) Feed(static_cast<uint8_t>(c));
   }
+  void Feed(uint8_t b) { receiver.Take(b, screen_, *this); }
 
-  void Feed(uint8_t b) {
-    switch (state_) {
-      case State::kText:
-        Capture(b);
-        if (b == 27) {
-          state_ = State::kEscape;
-        } else if (b == 0) {
-          screen_.Put(' ');
-        } else if (b == 12) {
-          screen_.attr = 0x0F;
-          screen_.ClearWindow();
-        } else {
-          screen_.Put(b);
-        }
-        break;
-      case State::kEscape:
-        if (b == 0) break;  // the line wait skips it
-        if (b == '[') {
-          state_ = State::kSequence;
-          break;
-        }
-        screen_.Put(27);
-        screen_.Put(b);
-        Capture(b);
-        state_ = State::kText;
-        break;
-      case State::kSequence:
-        if (parser.Feed(b, screen_)) {
-          finals_seen[static_cast<uint8_t>(parser.Text().back())] = true;
-          if (keep_capture_) capture.append(parser.Text());
-          state_ = State::kText;
-        }
-        break;
-    }
-  }
-
-  AnsiParser parser;
+  Receiver receiver;
+  AnsiParser& parser = receiver.parser;
   // The bytes a capture file would hold, and the final bytes of the sequences received.
   std::string capture;
   std::array<bool, 256> finals_seen{};
 
  private:
-  enum class State { kText, kEscape, kSequence };
-
-  void Capture(uint8_t b) {
+  void Taken(uint8_t b) override {
     if (keep_capture_) capture.push_back(static_cast<char>(b));
   }
+  void SequenceText(std::string_view text) override {
+    if (text.front() == '[') finals_seen[static_cast<uint8_t>(text.back())] = true;
+    if (keep_capture_) capture.append(text);
+  }
+  void Bell() override {}
 
   Screen& screen_;
   bool keep_capture_;
-  State state_ = State::kText;
 };
 
 }  // namespace harbelin

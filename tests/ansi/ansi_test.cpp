@@ -38,11 +38,20 @@ class LineConsole : public MemoryConsole {
   }
 };
 
+// What the receive path gave the terminal: the sequence texts, and the bytes taken as text.
+struct Sink final : ReceiveSink {
+  std::string texts, taken;
+  void Taken(uint8_t b) override { taken.push_back(static_cast<char>(b)); }
+  void SequenceText(std::string_view text) override { texts += std::string(text) + "|"; }
+  void Bell() override {}
+};
+
 class AnsiLine : public testing::Test {
  protected:
   void SetUp() override {
     auto device = std::make_unique<TestLine>();
     line_ = device.get();
+    line_->carrier = true;
     uart_ = std::make_unique<AttachedUart>(AttachUart(1, std::move(device)));
     uint16_t result = 0;
     ASSERT_EQ(com_install(1, result), 0);
@@ -65,10 +74,19 @@ class AnsiLine : public testing::Test {
     uart_->Pump();
     return line_->sent;
   }
+  // ESC has come, and these bytes after it: the escape path reads on from the line.
+  std::string Escape(const std::string& after) {
+    sink_.texts.clear();
+    TheReceiver().Take(27, console_.screen(), sink_);
+    for (char c : after) TheReceiver().Take(static_cast<uint8_t>(c), console_.screen(), sink_);
+    FinishSequence(console_.screen(), sink_);
+    return sink_.texts;
+  }
 
   LineConsole console_;
   TestLine* line_ = nullptr;
   std::unique_ptr<AttachedUart> uart_;
+  Sink sink_;
 };
 
 TEST_F(AnsiLine, ASequenceSplitAcrossArrivalsWithKeysTypedMeanwhile) {
@@ -76,48 +94,78 @@ TEST_F(AnsiLine, ASequenceSplitAcrossArrivalsWithKeysTypedMeanwhile) {
   console_.Type("a");
   console_.Extended(scan::kUp);
   console_.bursts = {"0;\0"s, "2", "0H"};
-  EXPECT_EQ(InterpretAnsi(), "[10;20H");
+  EXPECT_EQ(Escape("["), "[10;20H|");
   EXPECT_EQ(console_.screen().WhereX(), 20);
   EXPECT_EQ(console_.screen().WhereY(), 10);
   // The keys went out as typed (Up as 0 and its scan code), and nothing else did.
-  EXPECT_EQ(Sent(), "a\0\x48"s);
+  EXPECT_EQ(Sent(), "a\0"s + static_cast<char>(scan::kUp));
   EXPECT_EQ(console_.PendingKeys(), 0u);
   // One blocking wait per burst: the line was never polled in a loop.
-  EXPECT_EQ(console_.waits, (std::vector<int>{-1, -1, -1}));
+  EXPECT_EQ(console_.waits.size(), 3u);
 }
 
 TEST_F(AnsiLine, TheBytesAfterTheSequenceStayOnTheLine) {
   Receive("?25hHello\0"s);
-  EXPECT_EQ(InterpretAnsi(), "[?25h");
+  EXPECT_EQ(Escape("["), "[?25h|");
   std::string rest;
   while (!com_rx_empty()) rest.push_back(static_cast<char>(com_rx()));
   EXPECT_EQ(rest, "Hello\0"s);
-  Receive("\0\0m"s);  // NULs after the bracket are skipped
-  EXPECT_EQ(std::string(InterpretAnsi()), "[m");
+  Receive("\0[\0\0m"s);  // NULs after the ESC and the bracket are skipped
+  EXPECT_EQ(Escape(""), "[m|");
   EXPECT_TRUE(console_.waits.empty());
 }
 
 TEST_F(AnsiLine, BoldAndTheSavedCursorLastUntilModuleStart) {
   Receive("1;31m");
-  InterpretAnsi();
+  Escape("[");
   console_.screen().GotoXY(7, 3);
   Receive("s");
-  InterpretAnsi();
+  Escape("[");
   Receive("34m");
-  InterpretAnsi();
+  Escape("[");
   EXPECT_EQ(console_.screen().attr, 0x09);
-  EXPECT_EQ(TheAnsiParser().SavedCursor, (AnsiParser::CursorPosition{7, 3}));
+  EXPECT_EQ(TheReceiver().parser.SavedCursor, (AnsiParser::CursorPosition{7, 3}));
   AnsiModuleStart();
-  EXPECT_FALSE(TheAnsiParser().BoldOn);
-  EXPECT_FALSE(TheAnsiParser().SavedCursor.has_value());
+  EXPECT_FALSE(TheReceiver().parser.BoldOn);
+  EXPECT_FALSE(TheReceiver().parser.SavedCursor.has_value());
 }
 
-TEST_F(AnsiLine, AnAbandonedSequenceDoesNotRunIntoTheNext) {
-  Receive("5;3");
-  EXPECT_THROW(InterpretAnsi(), KeysExhausted);  // the line went quiet and the wait gave up
-  Receive("2m");
-  EXPECT_EQ(InterpretAnsi(), "[2m");
-  EXPECT_EQ(console_.screen().attr, 0x07);  // "2m" alone changes nothing; no blink, no green
+// A line that stops inside a sequence: after two quiet seconds, or at once when the carrier is
+// gone with nothing left in the ring, what arrived is carried out and what follows is text again.
+// Keys typed meanwhile went to the line.
+TEST_F(AnsiLine, ALineThatStopsInASequenceIsGivenUp) {
+  struct Case {
+    const char* name;
+    bool carrier;
+    std::string after_escape;
+    std::string texts;    // given to the capture
+    uint8_t attr;         // the colour after it
+    std::string shown;    // row 1 from column 1
+    int64_t max_wait_ms;  // how long the wait may take
+  } cases[] = {
+      {"quiet in the parameters", true, "[1;3", "[1;3|", 0x07, "x", kSequenceQuietMs},
+      {"quiet after ESC", true, "", "", 0x07, "\x1bx", kSequenceQuietMs},
+      {"carrier gone after the bracket", false, "[", "[|", 0x07, "x", 100},
+  };
+  for (const Case& c : cases) {
+    AnsiModuleStart();
+    console_.screen().attr = 0x07;
+    console_.screen().ClearWindow();
+    console_.waits.clear();
+    line_->carrier = c.carrier;
+    uart_->Pump();
+    console_.Type("k");
+    const int64_t start = console_.MonotonicMs();
+    EXPECT_EQ(Escape(c.after_escape), c.texts) << c.name;
+    const int64_t waited = console_.MonotonicMs() - start;
+    EXPECT_GE(waited, c.carrier ? kSequenceQuietMs : 1) << c.name;
+    EXPECT_LE(waited, c.max_wait_ms) << c.name;
+    EXPECT_FALSE(TheReceiver().InSequence()) << c.name;
+    TheReceiver().Take('x', console_.screen(), sink_);
+    EXPECT_EQ(console_.RowText(1).substr(0, c.shown.size()), c.shown) << c.name;
+    EXPECT_EQ(console_.screen().attr, c.attr) << c.name;
+  }
+  EXPECT_EQ(Sent(), "kkk");
 }
 
 }  // namespace

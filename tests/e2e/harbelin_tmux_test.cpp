@@ -252,6 +252,56 @@ TEST_F(HarbelinTmuxTest, KeysBoardTextCaptureHangUpAndRefusedExitOnATcpLine) {
   EXPECT_EQ(board_->Received().substr(mark), "z");
 }
 
+// A board that stops inside an escape sequence holds the terminal for two seconds at most,
+// and at once when it hangs up: Alt-X, pressed until it is a command again, brings its box
+// within three seconds. A press that comes while the sequence still waits goes to the line.
+TEST_F(HarbelinTmuxTest, ABoardThatStopsInASequenceLetsTheTerminalGoOn) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool hang_up;
+  } cases[] = {
+      {"closes after ESC [", "before\r\n\x1b[", true},
+      {"goes quiet after ESC [1;3", "before\r\n\x1b[1;3", false},
+  };
+  for (const Case& c : cases) {
+    board_.emplace();
+    Start(TcpLine());
+    ASSERT_TRUE(PassSplash()) << c.name;
+    ASSERT_TRUE(board_->WaitReceived(kInit + "\r")) << c.name;
+    board_->Send(c.bytes);
+    if (c.hang_up) board_->Drop();
+    ASSERT_TRUE(pane_->WaitForRow(6, "before")) << c.name << pane_->History();
+    const auto sent = std::chrono::steady_clock::now();
+    const bool boxed = WaitUntil(
+        [&] {
+          pane_->Keys("M-x");
+          return WaitUntil([&] { return Contains(pane_->Row(13), "Exit Harbelin (Y/n)?"); }, 250);
+        },
+        3000);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(boxed) << c.name << pane_->History();
+    EXPECT_LT(took, std::chrono::seconds(3)) << c.name;
+    pane_->Keys("y");
+    EXPECT_EQ(ExitCode(), 0) << c.name << pane_->History();
+    pane_.reset();
+    board_.reset();
+  }
+}
+
+// The built-in modem echoes an Esc typed in its command mode; with no call up the terminal
+// shows it at once, and the next key is the terminal's again.
+TEST_F(HarbelinTmuxTest, EscInTheModemsCommandModeLeavesTheNextKeyAlone) {
+  Start();
+  ASSERT_TRUE(PassSplash());
+  pane_->Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(8), "\u2190"); })) << pane_->History();
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?")) << pane_->History();
+  pane_->Keys("y");
+  EXPECT_EQ(ExitCode(), 0) << pane_->History();
+}
+
 struct ExitCase {
   const char* key;
   const char* term;
