@@ -13,6 +13,15 @@ static_assert(284 + PString<8>::kBytes + 7 + PString<15>::kBytes + 1 + 195 == kC
 ConfigurationStep first_run_setup = nullptr;
 ConfigurationStep directory_check = nullptr;
 
+void ReadConfigFile() {
+  std::array<uint8_t, kConfigRecordSize> image{};
+  RecordFile file(kConfigRecordSize);
+  file.Open(kConfigFileName, Access::kRead);
+  file.Read(image);
+  file.Close();
+  Config() = DecodeConfig(image);
+}
+
 }  // namespace
 
 PString<30> DirectoryFileName;
@@ -129,27 +138,27 @@ void SetDirectoryCheck(ConfigurationStep check) {
 }
 
 void LoadConfiguration() {
-  std::array<uint8_t, kConfigRecordSize> image{};
-  RecordFile file(kConfigRecordSize);
-  if (!CanOpenForReading(kConfigFileName)) {
+  const bool first_run = !CanOpenForReading(kConfigFileName);
+  if (first_run) {
+    std::array<uint8_t, kConfigRecordSize> image{};
+    EncodeConfig(DefaultConfig(), image);
+    RecordFile file(kConfigRecordSize);
     file.Create(kConfigFileName);
-    Config() = DefaultConfig();
-    EncodeConfig(Config(), image);
     file.Write(image);
     file.Close();
     WriteLine("No config file found.  Going to setup.");
     Delay(1000);
-    // Whatever the user does in setup, the record is read back below, so a setup that is not
-    // saved leaves the defaults in force.
-    if (first_run_setup != nullptr) first_run_setup();
   }
-  file.Open(kConfigFileName, Access::kRead);
-  file.Read(image);
-  file.Close();
-  Config() = DecodeConfig(image);
-
-  DirectoryFileName = Config().DefaultDirectory.str() + ".DIR";
+  ReadConfigFile();
+  // The setup menu's protocol editor needs the table, so it exists before setup runs.
   if (!CanOpenForReading(kProtocolFileName)) CreateProtocolFile();
+  if (first_run && first_run_setup != nullptr) {
+    first_run_setup();
+    // Whatever the user did in setup, the file decides: a setup that was not saved leaves the
+    // defaults in force.
+    ReadConfigFile();
+  }
+  DirectoryFileName = Config().DefaultDirectory.str() + ".DIR";
   if (directory_check != nullptr) directory_check();
 }
 

@@ -72,9 +72,10 @@ using ConfigurationStep = void (*)();
 void SetFirstRunSetup(ConfigurationStep setup_menu);
 void SetDirectoryCheck(ConfigurationStep directory_check);
 
-// Loads Config() from "harbelin.cnf", creating the file with the defaults first (and showing the
-// setup menu) when it cannot be opened; then sets DirectoryFileName, creates "harbelin.exp"
-// when it is missing and runs the directory check. A file that cannot be read whole (shorter
+// Loads Config() from "harbelin.cnf", creating the file with the defaults first when it cannot
+// be opened; creates "harbelin.exp" when it is missing; on a first run then shows the setup
+// menu and loads the file again (so an unsaved first setup leaves the defaults); last sets
+// DirectoryFileName and runs the directory check. A file that cannot be read whole (shorter
 // than 512 bytes) or created raises the run-time error.
 void LoadConfiguration();
 

@@ -6,6 +6,7 @@
 #include "platform/dos/printer.h"
 #include "serial/com.h"
 #include "session/key_table.h"
+#include "setup/setup_module.h"
 #include "ui/windows.h"
 
 namespace harbelin {
@@ -19,6 +20,7 @@ void StartModules() {
   // The key commands: the terminal's own first, then each feature folder's.
   ClearKeyCommands();
   RegisterTerminalCommands();
+  StartSetup();
 }
 
 }  // namespace harbelin

@@ -137,6 +137,9 @@ void CommandLineOptions(const std::vector<std::string>& args) {
 }
 
 void StartUp(const std::vector<std::string>& args) {
+  // The help file comes first, so that F1 in the first run's setup finds it.
+  std::string why;
+  if (!EnsureHelpFile(&why)) WriteLine(why);
   LoadConfiguration();
   ResetTickCount();
   saved_exit_hook = GetExitHook();
@@ -147,8 +150,6 @@ void StartUp(const std::vector<std::string>& args) {
     WriteLine("Harbelin.MAC not found --> Creating it.");
     CreateMacroFile();
   }
-  std::string why;
-  if (!EnsureHelpFile(&why)) WriteLine(why);
   ShowSplash();
   Terminal.StartDirectory = GetCurrentDirectory();
   Window(1, 1, 80, Config().StatusLine ? 24 : 25);

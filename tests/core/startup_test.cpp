@@ -77,6 +77,12 @@ class StartupTest : public testing::Test {
     console_.pump = nullptr;
     return code;
   }
+  // A first start opens setup: Esc leaves its menu, N keeps the defaults.
+  void LeaveFirstRunSetup() {
+    console_.Type(
+        "\x1b"
+        "n");
+  }
   // What the runs since the last call sent to the line.
   std::string Sent() { return std::exchange(sent_, {}); }
 
@@ -86,6 +92,7 @@ class StartupTest : public testing::Test {
 };
 
 TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
+  LeaveFirstRunSetup();
   console_.Type("x");  // the splash's key
   console_.Extended(scan::kAltX);
   console_.Type("y");
@@ -104,9 +111,12 @@ TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
                 PadRow("Could not find HARBELIN.EXP --> Creating it.") +
                 PadRow("Harbelin.dir not found --> Creating it.") +
                 PadRow("Harbelin.MAC not found --> Creating it."));
-  ASSERT_GE(console_.at_key.size(), 2u);
-  EXPECT_NE(console_.at_key[0].find("Press any key to continue..."), std::string::npos);
-  const std::string& banner = console_.at_key[1];
+  // The setup menu came first (row 2, column 6), then its save question, then the splash.
+  ASSERT_GE(console_.at_key.size(), 4u);
+  EXPECT_EQ(console_.at_key[0].substr(81 + 5, 7), "[Setup]");
+  EXPECT_NE(console_.at_key[1].find("Save these changes? (Y/n) "), std::string::npos);
+  EXPECT_NE(console_.at_key[2].find("Press any key to continue..."), std::string::npos);
+  const std::string& banner = console_.at_key[3];
   EXPECT_EQ(banner.substr(0, 14), "Harbelin v1.72");
   EXPECT_EQ(banner.substr(81, 32), "Installed on com 2 at 2400 baud.");
   EXPECT_EQ(banner.substr(162, 79), std::string(79, '\xCD'));
@@ -117,6 +127,7 @@ TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
 }
 
 TEST_F(StartupTest, ASecondStartFindsItsFiles) {
+  LeaveFirstRunSetup();
   console_.Type("x");
   console_.Extended(scan::kAltX);
   console_.Type("y");
@@ -130,6 +141,7 @@ TEST_F(StartupTest, ASecondStartFindsItsFiles) {
 }
 
 TEST_F(StartupTest, AnsweringNoReturnsToTheTerminal) {
+  LeaveFirstRunSetup();
   console_.Type("x");
   console_.Extended(scan::kAltX);
   console_.Type("n");
@@ -142,6 +154,7 @@ TEST_F(StartupTest, AnsweringNoReturnsToTheTerminal) {
 
 TEST_F(StartupTest, APortThatCannotBeInstalledEndsWithCodeOneAndSaysWhy) {
   // A configuration naming port 5.
+  LeaveFirstRunSetup();
   console_.Type("x");
   console_.Extended(scan::kAltX);
   console_.Type("y");
@@ -159,6 +172,7 @@ TEST_F(StartupTest, APortThatCannotBeInstalledEndsWithCodeOneAndSaysWhy) {
 }
 
 TEST_F(StartupTest, TheVOptionStartsIn50LinesWithTheStatusLineOnTheLastRow) {
+  LeaveFirstRunSetup();
   console_.Type("x");
   console_.Extended(scan::kAltX);
   console_.Type("y");

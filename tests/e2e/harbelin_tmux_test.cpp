@@ -70,10 +70,19 @@ class HarbelinTmuxTest : public ::testing::Test {
                   dir_);
   }
 
+  // Waits for the splash. A first start shows the setup menu before it: Esc leaves the menu,
+  // then N keeps the defaults.
   ::testing::AssertionResult SplashShown() const {
-    if (WaitUntil([&] { return Columns(pane_->Row(24), 28, 28) == kSplashPrompt; })) {
-      return ::testing::AssertionSuccess();
+    auto splash = [&] { return Columns(pane_->Row(24), 28, 28) == kSplashPrompt; };
+    auto setup = [&] { return Columns(pane_->Row(2), 6, 7) == "[Setup]"; };
+    if (WaitUntil([&] { return splash() || setup(); }) && setup()) {
+      pane_->Keys("Escape");
+      if (!WaitUntil([&] { return Contains(pane_->Row(22), "Save these changes? (Y/n)"); })) {
+        return ::testing::AssertionFailure() << "no save question:\n" << pane_->History();
+      }
+      pane_->Keys("n");
     }
+    if (WaitUntil(splash)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no splash:\n" << pane_->History();
   }
 

@@ -1,10 +1,10 @@
-#include "platform/echoed_line.h"
+#include "platform/console/echoed_line.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 
 namespace harbelin {
 namespace {

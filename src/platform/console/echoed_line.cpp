@@ -1,6 +1,6 @@
-#include "platform/echoed_line.h"
+#include "platform/console/echoed_line.h"
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace harbelin {
 namespace {
