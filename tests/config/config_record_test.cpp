@@ -81,8 +81,14 @@ std::string AsString(const Image& image) {
 }
 
 TEST_F(ConfigRecordTest, FirstStartWritesTheDefaultsAndGoesToSetup) {
-  SetFirstRunSetup([] { ++setup_runs; });
+  SetFirstRunSetup([] {
+    ++setup_runs;
+    // Setup's protocol editor finds its table; a change that is not saved is dropped.
+    EXPECT_EQ(fs::file_size("harbelin.exp"), 930u);
+    Config().Port = 4;
+  });
   LoadConfiguration();
+  EXPECT_EQ(Config().Port, 2);
   EXPECT_EQ(ReadWholeFile("harbelin.cnf"), AsString(DefaultImage()));
   EXPECT_EQ(setup_runs, 1);
   EXPECT_EQ(Row(1), "No config file found.  Going to setup.");
@@ -103,10 +109,12 @@ TEST_F(ConfigRecordTest, FirstStartWritesTheDefaultsAndGoesToSetup) {
 TEST_F(ConfigRecordTest, SetupThatSavesChangesWhatIsLoaded) {
   SetFirstRunSetup([] {
     Config().Port = 1;
+    Config().DefaultDirectory = "mybbs";
     EXPECT_TRUE(SaveConfiguration().ok());
   });
   LoadConfiguration();
   EXPECT_EQ(Config().Port, 1);
+  EXPECT_EQ(DirectoryFileName.str(), "mybbs.DIR");
   EXPECT_EQ(ReadWholeFile("harbelin.cnf")[271], 1);
 }
 
