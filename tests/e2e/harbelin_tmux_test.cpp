@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "config/config_record.h"
+#include "config/protocol_file.h"
 #include "gtest/gtest.h"
 #include "platform/dos/dos_system.h"
 #include "support/test_board.h"
@@ -567,6 +569,157 @@ TEST_F(HarbelinTmuxTest, MainMenuHangsUpAndComesBack) {
   pane_->Literal("q");
   ASSERT_TRUE(board_->WaitReceived("q", kDeadlineMs, mark));
   EXPECT_EQ(board_->Received().substr(mark), "+++ATH0\rq");
+}
+
+// The setup program as a new user meets it: the first start in an empty directory goes through
+// setup, where each sub-screen changes one field and the summary shows it; the files saved
+// differ from the defaults in exactly those fields' bytes, and the start goes on with them.
+TEST_F(HarbelinTmuxTest, FirstStartGoesThroughSetupAndSavesWhatEachSubScreenChanged) {
+  Start();
+  auto shows = [&](int row, const std::string& text) {
+    return WaitUntil([&] { return Contains(pane_->Row(row), text); });
+  };
+  auto gone = [&](int row, const std::string& text) {
+    return WaitUntil([&] { return !Contains(pane_->Row(row), text); });
+  };
+  ASSERT_TRUE(shows(2, "[Setup]")) << pane_->History();
+  ASSERT_TRUE(shows(3, "Port: 2  Baud: 2400  Parity: 8N1")) << pane_->History();
+
+  pane_->Keys("h");
+  ASSERT_TRUE(shows(6, "[Hardware]")) << pane_->History();
+  pane_->Keys("b");
+  ASSERT_TRUE(shows(22, "What speed should it be initialized at?")) << pane_->History();
+  pane_->Keys("9");
+  ASSERT_TRUE(gone(22, "What speed"));
+  pane_->Keys("Escape");
+  ASSERT_TRUE(shows(3, "Port: 2  Baud: 9600  Parity: 8N1")) << pane_->History();
+
+  pane_->Keys("s");
+  ASSERT_TRUE(shows(6, "[Strings]")) << pane_->History();
+  pane_->Keys("d");
+  ASSERT_TRUE(shows(22, "Dialing string: ATDT")) << pane_->History();
+  pane_->Keys("BSpace");
+  pane_->Literal("P");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(gone(22, "Dialing string"));
+  pane_->Keys("Escape");
+  ASSERT_TRUE(shows(12, "Dialing string: ATDP")) << pane_->History();
+
+  pane_->Keys("e");
+  ASSERT_TRUE(shows(5, "[External Protocols]")) << pane_->History();
+  pane_->Keys("1");
+  ASSERT_TRUE(shows(15, "Name               : Not implemented")) << pane_->History();
+  for (int i = 0; i < 15; ++i) pane_->Keys("BSpace");
+  pane_->Literal("ZModem");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(shows(15, "Upload Batch File  :")) << pane_->History();
+  pane_->Literal("zup");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(shows(15, "Download Batch File:")) << pane_->History();
+  pane_->Keys("Enter");
+  ASSERT_TRUE(shows(6, "ZModem")) << pane_->History();
+  pane_->Keys("Escape");
+  ASSERT_TRUE(gone(5, "[External Protocols]")) << pane_->History();
+
+  pane_->Keys("m");
+  ASSERT_TRUE(shows(22, "Do you have call waiting?")) << pane_->History();
+  pane_->Literal("n");
+  ASSERT_TRUE(shows(22, "Pause how many seconds between redials?")) << pane_->History();
+  pane_->Literal("9");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(shows(22, "Do you want a status line?")) << pane_->History();
+  pane_->Literal("yyynnnn");
+  ASSERT_TRUE(shows(7, "Status line: ON")) << pane_->History();
+  EXPECT_TRUE(Contains(pane_->Row(6), "Pause between redials: 9"));
+
+  pane_->Keys("c");
+  ASSERT_TRUE(shows(6, "[Colors]")) << pane_->History();
+  pane_->Keys("m");
+  ASSERT_TRUE(shows(22, "Enter accepts, ESC aborts.")) << pane_->History();
+  pane_->Keys("Down");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(gone(22, "Enter accepts"));
+  pane_->Keys("Escape");
+  ASSERT_TRUE(gone(6, "[Colors]")) << pane_->History();
+
+  pane_->Keys("d");
+  ASSERT_TRUE(shows(6, "[Directories]")) << pane_->History();
+  pane_->Keys("d");
+  ASSERT_TRUE(shows(22, "Download Directory:")) << pane_->History();
+  pane_->Keys("BSpace");
+  pane_->Literal("dl");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(gone(22, "Download Directory"));
+  pane_->Keys("Escape");
+  ASSERT_TRUE(shows(14, "DL dir: dl")) << pane_->History();
+
+  pane_->Keys("x");
+  ASSERT_TRUE(shows(22, "Save these changes? (Y/n)")) << pane_->History();
+  pane_->Keys("y");
+  ASSERT_TRUE(SplashShown());
+
+  ConfigRecord want = DefaultConfig();
+  want.Baud = 9600;
+  want.DialString = "ATDP";
+  want.RedialPause = 9;
+  want.StatusLine = true;
+  want.MarkedColor = 0x1F;
+  want.DownloadDir = "dl";
+  std::array<uint8_t, kConfigRecordSize> image{};
+  EncodeConfig(want, image);
+  EXPECT_EQ(ReadWholeFile(dir_ / "harbelin.cnf"), std::string(image.begin(), image.end()));
+  ProtocolEntry zmodem;
+  zmodem.Name = "ZModem";
+  zmodem.UploadBatch = "zup";
+  std::array<uint8_t, kProtocolEntrySize> record{};
+  std::string table;
+  for (const ProtocolEntry& entry : {zmodem, PlaceholderProtocol()}) {
+    EncodeProtocol(entry, record);
+    table.append(record.begin(), record.end());
+  }
+  for (int i = 2; i < 10; ++i) table.append(record.begin(), record.end());
+  EXPECT_EQ(ReadWholeFile(dir_ / "harbelin.exp"), table);
+
+  ASSERT_TRUE(PassSplash());
+  EXPECT_EQ(pane_->Row(2), "Installed on com 2 at 9600 baud.");
+  EXPECT_TRUE(WaitUntil([&] {
+    return pane_->Row(25).starts_with(" Harbelin │ Off-Line │  9600 │");
+  })) << pane_->History();
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?"));
+  pane_->Keys("y");
+  EXPECT_EQ(ExitCode(), 0) << pane_->History();
+}
+
+// Alt-S later on: the status line switched on in the miscellaneous questions shows as soon as
+// setup is left, also when the changes are not saved; the file then stays as it was.
+TEST_F(HarbelinTmuxTest, AltSSwitchesTheStatusLineOnAndNKeepsTheFile) {
+  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 0));
+  const std::string before = ReadWholeFile(dir_ / "harbelin.cnf");
+  Start();
+  ASSERT_TRUE(PassSplash());
+  pane_->Keys("M-s");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(7), "Status line: OFF"); }))
+      << pane_->History();
+  pane_->Keys("m");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(22), "Do you have call waiting?"); }));
+  pane_->Literal("n5");
+  pane_->Keys("Enter");
+  pane_->Literal("yyynnnn");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(7), "Status line: ON"); }))
+      << pane_->History();
+  pane_->Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(22), "Save these changes? (Y/n)"); }));
+  pane_->Keys("n");
+  ASSERT_TRUE(pane_->WaitForRow(1, "Harbelin v1.72")) << pane_->History();
+  EXPECT_TRUE(WaitUntil([&] {
+    return pane_->Row(25).starts_with(" Harbelin │ Off-Line │  2400 │");
+  })) << pane_->History();
+  EXPECT_EQ(ReadWholeFile(dir_ / "harbelin.cnf"), before);
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?"));
+  pane_->Keys("y");
+  EXPECT_EQ(ExitCode(), 0) << pane_->History();
 }
 
 }  // namespace
