@@ -28,22 +28,16 @@ void DrawTable(uint8_t working) {
 
 // The working value after an arrow key, in 8-bit arithmetic taken modulo 128.
 uint8_t Moved(uint8_t working, uint8_t scan_code) {
-  int step = 0;
-  switch (scan_code) {
-    case scan::kUp:
-      step = -1;
-      break;
-    case scan::kDown:
-      step = 1;
-      break;
-    case scan::kLeft:
-      step = -16;
-      break;
-    case scan::kRight:
-      step = 16;
-      break;
+  static constexpr struct {
+    uint8_t scan_code;
+    int step;
+  } kSteps[] = {{scan::kUp, -1}, {scan::kDown, 1}, {scan::kLeft, -16}, {scan::kRight, 16}};
+  for (const auto& move : kSteps) {
+    if (move.scan_code == scan_code) {
+      return static_cast<uint8_t>(static_cast<uint8_t>(working + move.step) % 128);
+    }
   }
-  return static_cast<uint8_t>(static_cast<uint8_t>(working + step) % 128);
+  return working;
 }
 
 }  // namespace

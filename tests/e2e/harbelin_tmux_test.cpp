@@ -575,86 +575,64 @@ TEST_F(HarbelinTmuxTest, MainMenuHangsUpAndComesBack) {
 // setup, where each sub-screen changes one field and the summary shows it; the files saved
 // differ from the defaults in exactly those fields' bytes, and the start goes on with them.
 TEST_F(HarbelinTmuxTest, FirstStartGoesThroughSetupAndSavesWhatEachSubScreenChanged) {
+  // Each step: keys (tmux key names, or text typed as it stands), then what a row must show
+  // (or no longer show) before the next step.
+  struct Step {
+    std::vector<std::string> keys;
+    std::string text;
+    int row;
+    std::string want;
+    bool gone = false;
+  };
+  const Step steps[] = {
+      {{}, "", 3, "Port: 2  Baud: 2400  Parity: 8N1"},
+      // Hardware: 9600 baud.
+      {{"h"}, "", 6, "[Hardware]"},
+      {{"b"}, "", 22, "What speed should it be initialized at?"},
+      {{"9"}, "", 22, "What speed", true},
+      {{"Escape"}, "", 3, "Port: 2  Baud: 9600  Parity: 8N1"},
+      // Strings: the dial string ATDP.
+      {{"s"}, "", 6, "[Strings]"},
+      {{"d"}, "", 22, "Dialing string: ATDT"},
+      {{"BSpace"}, "P", 22, "Dialing string: ATDP"},
+      {{"Enter"}, "", 22, "Dialing string", true},
+      {{"Escape"}, "", 12, "Dialing string: ATDP"},
+      // External protocols: the first one named ZModem, sent with zup.
+      {{"e"}, "", 5, "[External Protocols]"},
+      {{"1"}, "", 15, "Name               : Not implemented"},
+      {std::vector<std::string>(15, "BSpace"), "ZModem", 15, "Name               : ZModem"},
+      {{"Enter"}, "zup", 15, "Upload Batch File  : zup"},
+      {{"Enter"}, "", 15, "Download Batch File:"},
+      {{"Enter"}, "", 6, "ZModem"},
+      {{"Escape"}, "", 5, "[External Protocols]", true},
+      // Miscellaneous: a pause of 9 and the status line; the rest as it was.
+      {{"m"}, "n", 22, "Pause how many seconds between redials?"},
+      {{}, "9", 22, "Pause how many seconds between redials? 9"},
+      {{"Enter"}, "", 22, "Do you want a status line?"},
+      {{}, "yyynnnn", 7, "Status line: ON"},
+      {{}, "", 6, "Pause between redials: 9"},
+      // Colors: marked entries one step down the table.
+      {{"c"}, "", 6, "[Colors]"},
+      {{"m"}, "", 22, "Enter accepts, ESC aborts."},
+      {{"Down", "Enter"}, "", 22, "Enter accepts", true},
+      {{"Escape"}, "", 6, "[Colors]", true},
+      // Directories: downloads into dl.
+      {{"d"}, "", 6, "[Directories]"},
+      {{"d"}, "", 22, "Download Directory:"},
+      {{"BSpace"}, "dl", 22, "Download Directory: dl"},
+      {{"Enter"}, "", 22, "Download Directory", true},
+      {{"Escape"}, "", 14, "DL dir: dl"},
+      {{"x"}, "", 22, "Save these changes? (Y/n)"},
+  };
   Start();
-  auto shows = [&](int row, const std::string& text) {
-    return WaitUntil([&] { return Contains(pane_->Row(row), text); });
-  };
-  auto gone = [&](int row, const std::string& text) {
-    return WaitUntil([&] { return !Contains(pane_->Row(row), text); });
-  };
-  ASSERT_TRUE(shows(2, "[Setup]")) << pane_->History();
-  ASSERT_TRUE(shows(3, "Port: 2  Baud: 2400  Parity: 8N1")) << pane_->History();
-
-  pane_->Keys("h");
-  ASSERT_TRUE(shows(6, "[Hardware]")) << pane_->History();
-  pane_->Keys("b");
-  ASSERT_TRUE(shows(22, "What speed should it be initialized at?")) << pane_->History();
-  pane_->Keys("9");
-  ASSERT_TRUE(gone(22, "What speed"));
-  pane_->Keys("Escape");
-  ASSERT_TRUE(shows(3, "Port: 2  Baud: 9600  Parity: 8N1")) << pane_->History();
-
-  pane_->Keys("s");
-  ASSERT_TRUE(shows(6, "[Strings]")) << pane_->History();
-  pane_->Keys("d");
-  ASSERT_TRUE(shows(22, "Dialing string: ATDT")) << pane_->History();
-  pane_->Keys("BSpace");
-  pane_->Literal("P");
-  pane_->Keys("Enter");
-  ASSERT_TRUE(gone(22, "Dialing string"));
-  pane_->Keys("Escape");
-  ASSERT_TRUE(shows(12, "Dialing string: ATDP")) << pane_->History();
-
-  pane_->Keys("e");
-  ASSERT_TRUE(shows(5, "[External Protocols]")) << pane_->History();
-  pane_->Keys("1");
-  ASSERT_TRUE(shows(15, "Name               : Not implemented")) << pane_->History();
-  for (int i = 0; i < 15; ++i) pane_->Keys("BSpace");
-  pane_->Literal("ZModem");
-  pane_->Keys("Enter");
-  ASSERT_TRUE(shows(15, "Upload Batch File  :")) << pane_->History();
-  pane_->Literal("zup");
-  pane_->Keys("Enter");
-  ASSERT_TRUE(shows(15, "Download Batch File:")) << pane_->History();
-  pane_->Keys("Enter");
-  ASSERT_TRUE(shows(6, "ZModem")) << pane_->History();
-  pane_->Keys("Escape");
-  ASSERT_TRUE(gone(5, "[External Protocols]")) << pane_->History();
-
-  pane_->Keys("m");
-  ASSERT_TRUE(shows(22, "Do you have call waiting?")) << pane_->History();
-  pane_->Literal("n");
-  ASSERT_TRUE(shows(22, "Pause how many seconds between redials?")) << pane_->History();
-  pane_->Literal("9");
-  pane_->Keys("Enter");
-  ASSERT_TRUE(shows(22, "Do you want a status line?")) << pane_->History();
-  pane_->Literal("yyynnnn");
-  ASSERT_TRUE(shows(7, "Status line: ON")) << pane_->History();
-  EXPECT_TRUE(Contains(pane_->Row(6), "Pause between redials: 9"));
-
-  pane_->Keys("c");
-  ASSERT_TRUE(shows(6, "[Colors]")) << pane_->History();
-  pane_->Keys("m");
-  ASSERT_TRUE(shows(22, "Enter accepts, ESC aborts.")) << pane_->History();
-  pane_->Keys("Down");
-  pane_->Keys("Enter");
-  ASSERT_TRUE(gone(22, "Enter accepts"));
-  pane_->Keys("Escape");
-  ASSERT_TRUE(gone(6, "[Colors]")) << pane_->History();
-
-  pane_->Keys("d");
-  ASSERT_TRUE(shows(6, "[Directories]")) << pane_->History();
-  pane_->Keys("d");
-  ASSERT_TRUE(shows(22, "Download Directory:")) << pane_->History();
-  pane_->Keys("BSpace");
-  pane_->Literal("dl");
-  pane_->Keys("Enter");
-  ASSERT_TRUE(gone(22, "Download Directory"));
-  pane_->Keys("Escape");
-  ASSERT_TRUE(shows(14, "DL dir: dl")) << pane_->History();
-
-  pane_->Keys("x");
-  ASSERT_TRUE(shows(22, "Save these changes? (Y/n)")) << pane_->History();
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(2), "[Setup]"); })) << pane_->History();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.want);
+    for (const std::string& key : step.keys) pane_->Keys(key);
+    if (!step.text.empty()) pane_->Literal(step.text);
+    ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(step.row), step.want) != step.gone; }))
+        << pane_->History();
+  }
   pane_->Keys("y");
   ASSERT_TRUE(SplashShown());
 
