@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "setup/setup_fixture.h"
 
 namespace harbelin {
@@ -26,9 +26,12 @@ TEST_F(ColorChooserTest, ArrowsWalkTheTableAndWrapAtEveryEdge) {
       {0x10, scan::kUp, 0x0F},    // the top of a column goes to the bottom of the one before
       {0x0F, scan::kDown, 0x10},  // and back
       {0x00, scan::kUp, 0x7F},    // the first cell goes to the last
-      {0x7F, scan::kDown, 0x00},  {0x05, scan::kLeft, 0x75},  // from the first background to the
-                                                              // last
-      {0x75, scan::kRight, 0x05}, {0x3A, scan::kLeft, 0x2A}, {0x3A, scan::kRight, 0x4A},
+      {0x7F, scan::kDown, 0x00},
+      {0x05, scan::kLeft, 0x75},  // from the first background to the
+                                  // last
+      {0x75, scan::kRight, 0x05},
+      {0x3A, scan::kLeft, 0x2A},
+      {0x3A, scan::kRight, 0x4A},
       {0x9F, scan::kUp, 0x1E},    // a blinking attribute loses its blink bit on the first move
       {0x3A, scan::kPgUp, 0x3A},  // other extended keys change nothing
   };

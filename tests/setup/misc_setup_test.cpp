@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "setup/setup_fixture.h"
 #include "ui/windows.h"
 
@@ -49,7 +49,7 @@ uint8_t SelectBorderStub() {
 TEST_F(MiscSetupTest, NineQuestionsInOrderEachAtTheStartOfANewLine) {
   border_choice = 3;
   border_selections = 0;
-  SetSetupHooks({.show_failure = ShowFailure, .select_border = SelectBorderStub});
+  SetBorderSelection(SelectBorderStub);
   Config().SoundOn = false;
   Config().CaptureAnsi = false;
   Run("yxYyyyyyy", "  7\r");  // x is no answer
@@ -81,7 +81,7 @@ TEST_F(MiscSetupTest, NineQuestionsInOrderEachAtTheStartOfANewLine) {
 
 TEST_F(MiscSetupTest, NoAndEscCountAsNoAndQuoteBordersKeepsItsChoice) {
   border_selections = 0;
-  SetSetupHooks({.show_failure = ShowFailure, .select_border = SelectBorderStub});
+  SetBorderSelection(SelectBorderStub);
   Config() = DefaultConfig();
   Config().QuoteBorders = 2;
   Config().StatusLine = true;

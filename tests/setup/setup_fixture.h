@@ -1,22 +1,27 @@
 // The fixture of the setup screens' tests: the in-memory console over a screen filled with a
 // pattern (so that what a screen leaves behind shows), a fresh directory holding the default
-// "harbelin.cnf" and "harbelin.exp", the defaults in force and the failure box plugged in.
+// "harbelin.cnf" and "harbelin.exp", the defaults in force and no border selection plugged in.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
 #include "config/config_record.h"
 #include "config/protocol_file.h"
-#include "core/failure_box.h"
 #include "setup/setup_screen.h"
-#include "ui/ui_fixture.h"
+#include "support/snapshot_console.h"
+#include "support/work_dir.h"
+#include "ui/windows.h"
 
 namespace harbelin {
 
-class SetupTest : public UiFileTest {
+class SetupTest : public ::testing::Test {
  protected:
   SetupTest() {
+    SetConsole(&console);
+    InitScreen();
     Config() = DefaultConfig();
     std::array<uint8_t, kConfigRecordSize> image{};
     EncodeConfig(Config(), image);
@@ -26,11 +31,15 @@ class SetupTest : public UiFileTest {
     std::string table;
     for (size_t i = 0; i < kProtocolCount; ++i) table.append(entry.begin(), entry.end());
     WriteWholeFile(kProtocolFileName, table);
-    SetSetupHooks({.show_failure = ShowFailure, .select_border = nullptr});
-    Fill('.', 0x07);
+    SetBorderSelection(nullptr);
+    FillScreen(console.screen(), '.', 0x07);
     SetTextAttr(0x07);
   }
-  ~SetupTest() override { SetSetupHooks({}); }
+  ~SetupTest() override {
+    SetBorderSelection(nullptr);
+    InitScreen();
+    SetConsole(nullptr);
+  }
 
   // Columns first to last of a row of a screen kept at a key read.
   static std::string Cells(const Screen& screen, int row, int first = 1, int last = 80) {
@@ -47,6 +56,13 @@ class SetupTest : public UiFileTest {
   static std::string Trimmed(const std::string& text) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
+  // Columns first to last of a row of the screen as it stands.
+  std::string Text(int row, int first = 1, int last = 80) {
+    return Cells(console.screen(), row, first, last);
+  }
+
+  ScopedWorkDir work_dir_;
+  SnapshotConsole console;
 };
 
 }  // namespace harbelin

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "setup/setup_fixture.h"
 
 namespace harbelin {
