@@ -59,20 +59,6 @@ std::optional<bool> AskYesOrNo(std::string_view prompt) {
   return answer == 'Y';
 }
 
-DosStatus ReadSlot(const std::string& name, std::vector<std::string>& lines) {
-  TextFile file;
-  DosStatus status = file.TryOpenRead(name);
-  while (status.ok() && !file.Eof()) {
-    std::string line;
-    status = file.TryReadLine(line, kMaxString);
-    lines.push_back(std::move(line));
-  }
-  if (file.IsOpen()) {
-    if (DosStatus closed = file.TryClose(); status.ok()) status = closed;
-  }
-  return status;
-}
-
 // The card as it goes to the line, piece by piece. An empty top or bottom piece (the designer
 // accepts them, and an unloaded border has them) is taken as a blank, so that the edges can be
 // filled to their width.
@@ -175,7 +161,7 @@ void SendCard() {
   SelectBorder(number, CurrentBorder);
 
   std::vector<std::string> text;
-  if (DosStatus read = ReadSlot(name, text); !read.ok()) {
+  if (DosStatus read = ReadTextLines(name, text); !read.ok()) {
     CloseWindow();
     Report("Cannot read " + ResolveFileName(name), read.message());
     return;

@@ -516,4 +516,18 @@ DosStatus TextFile::TryClose() {
   return flushed.ok() ? closed : flushed;
 }
 
+DosStatus ReadTextLines(std::string_view name, std::vector<std::string>& lines, size_t max_length) {
+  TextFile file;
+  DosStatus status = file.TryOpenRead(name);
+  while (status.ok() && !file.Eof()) {
+    std::string line;
+    status = file.TryReadLine(line, max_length);
+    if (status.ok()) lines.push_back(std::move(line));
+  }
+  if (file.IsOpen()) {
+    if (DosStatus closed = file.TryClose(); status.ok()) status = closed;
+  }
+  return status;
+}
+
 }  // namespace harbelin

@@ -133,6 +133,11 @@ class RecordFile {
                                       std::span<const uint8_t> records,
                                       Privacy privacy = Privacy::kShared);
 
+// Every line of a text file, each cut to max_length characters (TextFile::ReadLine), appended to
+// lines. A failure leaves no file open; lines then holds what was read before it.
+[[nodiscard]] DosStatus ReadTextLines(std::string_view name, std::vector<std::string>& lines,
+                                      size_t max_length = 255);
+
 // An untyped file of bytes. Writes are gathered in a buffer, so that writing one byte at a
 // time (a capture file) costs no system call per byte; the buffer goes to the file when it
 // fills, on Flush, Read, Seek, FileSize and Close. A failed write may therefore be reported by

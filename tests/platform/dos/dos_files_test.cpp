@@ -184,7 +184,12 @@ TEST_F(DosFilesTest, TextLinesEndWithCrLfOrLfAndAreCutAtTheMaximum) {
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(file.ReadLine(), "");  // reading at the end is no error
     file.Close();
+    std::vector<std::string> whole;  // the same lines read in one call
+    EXPECT_TRUE(ReadTextLines("Lines.txt", whole, c.max).ok());
+    EXPECT_EQ(whole, c.lines);
   }
+  std::vector<std::string> none;
+  EXPECT_EQ(ReadTextLines("missing.txt", none).code, dos_error::kFileNotFound);
 }
 
 TEST_F(DosFilesTest, TextIsWrittenWithCrLfAndAppended) {
