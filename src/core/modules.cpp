@@ -3,6 +3,7 @@
 #include "ansi/ansi.h"
 #include "config/dial_entry.h"
 #include "core/terminal_commands.h"
+#include "messages/message_commands.h"
 #include "platform/dos/printer.h"
 #include "serial/com.h"
 #include "session/key_table.h"
@@ -21,6 +22,7 @@ void StartModules() {
   ClearKeyCommands();
   RegisterTerminalCommands();
   StartSetup();
+  RegisterMessageCommands();
 }
 
 }  // namespace harbelin

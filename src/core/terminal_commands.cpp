@@ -158,10 +158,6 @@ void RegisterTerminalCommands() {
   // The menu items of commands whose folders are still to come: shown, doing nothing yet.
   RegisterKeyCommand(scan::kPgUp, nullptr, {file, 1, "Upload", 'U'});
   RegisterKeyCommand(scan::kPgDn, nullptr, {file, 2, "Download", 'D'});
-  RegisterKeyCommand(scan::kAltQ, nullptr, {screen, 3, "Quotes", 'Q'});
-  RegisterKeyCommand(scan::kAltF, nullptr, {other, 3, "Vosslett", 'V'});
-  RegisterKeyCommand(scan::kF2, nullptr, {other, 4, "ANSI Codes", 'A'});
-  RegisterKeyCommand(scan::kF3, nullptr, {other, 5, "Foreign letters", 'F'});
 }
 
 }  // namespace harbelin

@@ -2,6 +2,7 @@
 #include "core/main_menu.h"
 
 #include "core/terminal_fixture.h"
+#include "messages/borders.h"
 
 namespace harbelin {
 namespace {
@@ -99,6 +100,25 @@ TEST_F(MainMenuTest, LocalEchoAndLineFeedsFromTheModemMenu) {
   Run();
   EXPECT_TRUE(Config().LocalEcho);
   EXPECT_TRUE(Config().AddLineFeeds);
+}
+
+// The message tools from the menu: Other, ANSI Codes and Foreign letters send what was picked;
+// Other, Vosslett opens the card menu, whose designer makes BORDERS.DAT; Screen, Quotes opens
+// the quote menu, which sets the quote prefix.
+TEST_F(MainMenuTest, MessageToolsFromTheMenu) {
+  CurrentBorder.LeftSide = "|  ";
+  console_.Extended(scan::kF10);
+  console_.Type("oaR");                                   // ANSI Codes, red
+  console_.Type("ofN");                                   // Foreign letters, N with tilde
+  console_.Type("ovd" + std::string(8, '\r') + "n\x1b");  // a border designed, not saved
+  console_.Type("sq\x1b");                                // the quote menu, left with Esc
+  console_.Key(27);
+  Run();
+  EXPECT_EQ(console_.PendingKeys(), 0u);
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_EQ(Sent(), "\x1b[31m\xA5");
+  EXPECT_EQ(CurrentBorder.LeftSide, ">  ");
+  EXPECT_TRUE(fs::exists("BORDERS.DAT"));
 }
 
 }  // namespace

@@ -222,5 +222,26 @@ TEST_F(TerminalTest, AltUOpensTheFileInTheUsersEditorWhileSetupHoldsNone) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
+// F2 and F3 send what was picked, and nothing more: the key that picks is not sent itself.
+TEST_F(TerminalTest, F2AndF3SendWhatWasPicked) {
+  struct Case {
+    uint8_t scan_code;
+    std::string key;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {scan::kF2, "R", "\x1b[31m"},  // the five bytes 27 91 51 49 109
+      {scan::kF2, "r", "\x1b[41m"}, {scan::kF2, "5", "\x1b[2J"}, {scan::kF2, "\x1b", "\x1b[m"},
+      {scan::kF3, "N", "\xA5"},     {scan::kF3, "x", "x"},
+  };
+  for (const Case& c : cases) {
+    console_.Extended(c.scan_code);
+    console_.Type(c.key);
+    Run();
+    EXPECT_EQ(Sent(), c.sent) << c.key;
+    EXPECT_EQ(WindowDepth(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace harbelin

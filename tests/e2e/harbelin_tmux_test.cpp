@@ -698,6 +698,100 @@ TEST_F(HarbelinTmuxTest, AltSSwitchesTheStatusLineOnAndNKeepsTheFile) {
   ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?"));
   pane_->Keys("y");
   EXPECT_EQ(ExitCode(), 0) << pane_->History();
+
+// The message tools as a user meets them: Alt-Q takes two rows of the board's text off the
+// screen and sends them back as a quote; Alt-F composes a card into slot B and sends it framed
+// by the border on file; F2 and F3 send a colour code and a letter. The board gets exactly
+// those bytes, in that order.
+TEST_F(HarbelinTmuxTest, QuotesCardsAndPickersReachTheBoard) {
+  // Border 1: corners "+--" "--+" "==+" "+==", top "-", bottom "=", sides "|  " and "  |".
+  WriteWholeFile(dir_ / "BORDERS.DAT",
+                 "\x03+--\x01-\x00\x00\x03--+\x03  |"
+                 "\x03==+\x01=\x00\x00\x03+==\x03|  "s);
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  board_->Send("Hello caller\r\nQuote me back, please\r\n");
+  ASSERT_TRUE(pane_->WaitForRow(7, "Quote me back, please")) << pane_->History();
+  size_t mark = board_->Received().size();
+
+  pane_->Keys("M-q");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(7), "[Quotes]"); })) << pane_->History();
+  pane_->Keys("g");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(3), "From line:"); })) << pane_->History();
+  EXPECT_EQ(Columns(pane_->Row(6), 1, 3), " 6:");
+  pane_->Literal("6");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(3), "To line:"); })) << pane_->History();
+  pane_->Literal("7");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ / "Quote.qqq"); }));
+  ASSERT_TRUE(pane_->WaitForRow(6, "Hello caller")) << pane_->History();
+  EXPECT_EQ(ReadWholeFile(dir_ / "Quote.qqq"), "Hello caller \r\nQuote me back, please \r\n");
+  pane_->Keys("M-q");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(9), "Send a quote"); }));
+  pane_->Keys("s");
+  // Each row behind the prefix ">  ", with the blank the dump adds, and CR.
+  const std::string quote = ">  Hello caller \r>  Quote me back, please \r";
+  ASSERT_TRUE(board_->WaitReceived(quote, kDeadlineMs, mark)) << board_->Received();
+  EXPECT_EQ(board_->Received().substr(mark), quote);
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists(dir_ / "Quote.qqq"); }));
+  mark += quote.size();
+
+  pane_->Keys("M-f");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(5), "[Vosslett]"); })) << pane_->History();
+  pane_->Keys("c");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(14), "Save to which position (A-Z)?"); }))
+      << pane_->History();
+  pane_->Keys("b");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(2), "Enter message, Press F10"); }))
+      << pane_->History();
+  pane_->Literal("A card for you");
+  pane_->Keys("F10");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(5), "[Vosslett]"); })) << pane_->History();
+  EXPECT_EQ(ReadWholeFile(dir_ / "FSEB.DAT"), "A card for you\r\n");
+  pane_->Keys("s");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(6), "Send which position (A-Z)?"); }))
+      << pane_->History();
+  pane_->Keys("b");
+  pane_->Keys("n");
+  pane_->Keys("n");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(6), "Please select a border."); }))
+      << pane_->History();
+  pane_->Keys("NPage");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(10), "+" + std::string(14, '-') + "+"); }))
+      << pane_->History();
+  pane_->Keys("Enter");
+  // Top edge: UL, 24 T, the top string, 25 T, UR; the line padded to 64 between the sides;
+  // the bottom edge: LL, 18 B, the date text (29 characters, the clock's), 17 B, LR.
+  const std::string top =
+      "+--" + std::string(24, '-') + ">Vosslett v5.0<" + std::string(25, '-') + "--+\r";
+  const std::string line = "|  A card for you" + std::string(64 - 14, ' ') + "  |\r";
+  const size_t card_size = top.size() + line.size() + 71;
+  ASSERT_TRUE(WaitUntil([&] { return board_->Received().size() >= mark + card_size; }))
+      << board_->Received().substr(mark);
+  const std::string card = board_->Received().substr(mark);
+  ASSERT_EQ(card.size(), card_size) << card;
+  EXPECT_EQ(card.substr(0, top.size() + line.size()), top + line);
+  const std::string bottom = card.substr(top.size() + line.size());
+  EXPECT_EQ(bottom.substr(0, 21), "+==" + std::string(18, '='));
+  EXPECT_EQ(bottom.substr(21, 8), "Sent on ");
+  EXPECT_EQ(bottom.substr(37, 5), "  at ");
+  EXPECT_GE(Seconds(bottom.substr(42, 8)), 0) << bottom;
+  EXPECT_EQ(bottom.substr(50), std::string(17, '=') + "==+\r");
+  mark += card_size;
+
+  pane_->Keys("F2");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(19), "Enter Selection:"); }))
+      << pane_->History();
+  pane_->Literal("R");
+  pane_->Keys("F3");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(13), "Enter Selection:"); }))
+      << pane_->History();
+  pane_->Literal("N");
+  ASSERT_TRUE(board_->WaitReceived("\x1b[31m\xA5", kDeadlineMs, mark)) << board_->Received();
+  EXPECT_EQ(board_->Received().substr(mark), "\x1b[31m\xA5");
 }
 
 }  // namespace
