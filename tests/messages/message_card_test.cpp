@@ -9,18 +9,6 @@
 namespace harbelin {
 namespace {
 
-// The border of these cards, record 1 of BORDERS.DAT: three-character corners and sides, a
-// one-character top and bottom, so that every framed line is 70 characters wide.
-//   UL "+--"  T "-"  UR "--+"  R "  |"  LR "==+"  B "="  LL "+=="  L "|  "
-const std::string kBorderFile =
-    "\x03+--"
-    "\x01-\x00\x00"
-    "\x03--+"
-    "\x03  |"
-    "\x03==+"
-    "\x01=\x00\x00"
-    "\x03+=="
-    "\x03|  "s;
 // The memory console's clock stands at 7 May 1993, 9:05:03: DateString "05/07/93" and
 // TimeString " 9:05:03", so the date text is "Sent on 05/07/93  at  9:05:03" (29 characters).
 const std::string kSent = "Sent on 05/07/93  at  9:05:03";
@@ -41,7 +29,7 @@ class MessageCardTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     CurrentBorder = BorderRecord{};
-    WriteWholeFile("BORDERS.DAT", kBorderFile);
+    WriteWholeFile("BORDERS.DAT", kUsualBorder);
   }
   // Runs the sender with the keys given and returns what the board received.
   std::string Send(const std::string& keys) {

@@ -47,6 +47,19 @@ class KeyWatchConsole : public MemoryConsole {
   bool second_half_ = false;
 };
 
+// A border record as BORDERS.DAT holds it: three-character corners and sides, a one-character
+// top and bottom, so that every framed line of a card is 70 characters wide.
+//   UL "+--"  T "-"  UR "--+"  R "  |"  LR "==+"  B "="  LL "+=="  L "|  "
+inline const std::string kUsualBorder =
+    "\x03+--"
+    "\x01-\x00\x00"
+    "\x03--+"
+    "\x03  |"
+    "\x03==+"
+    "\x01=\x00\x00"
+    "\x03+=="
+    "\x03|  "s;
+
 // An extended key as the keyboard gives it.
 inline std::string Ext(uint8_t scan_code) {
   return std::string(1, '\0') + static_cast<char>(scan_code);

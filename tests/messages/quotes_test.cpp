@@ -15,23 +15,15 @@ namespace fs = std::filesystem;
 
 // Two borders on file. Border 2 frames a quote with UL "<<<", T "~", LL "<<<", B "_" and the
 // prefix (its LeftSide) "<< "; border 1 is never used here.
-const std::string kBorderFile =
-    "\x03+--"
-    "\x01-\x00\x00"
-    "\x03--+"
-    "\x03  |"
-    "\x03==+"
-    "\x01=\x00\x00"
-    "\x03+=="
-    "\x03|  "
-    "\x03<<<"
-    "\x01~\x00\x00"
-    "\x03>>>"
-    "\x03 >>"
-    "\x03>>>"
-    "\x01_\x00\x00"
-    "\x03<<<"
-    "\x03<< "s;
+const std::string kBorderFile = kUsualBorder +
+                                "\x03<<<"
+                                "\x01~\x00\x00"
+                                "\x03>>>"
+                                "\x03 >>"
+                                "\x03>>>"
+                                "\x01_\x00\x00"
+                                "\x03<<<"
+                                "\x03<< "s;
 
 class SendQuoteTest : public BoardTest {
  protected:
