@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
+#include "messages/borders.h"
 #include "platform/console/console.h"
 #include "platform/console/echoed_line.h"
 #include "setup/setup_screen.h"
@@ -59,9 +60,9 @@ void MiscSetup() {
   config.SoundOn = AskYes("     Do you want sound? ");
   config.CaptureAnsi = AskYes("     Do you want to capture ANSI sequences? ");
   if (AskYes("     Do you want borders around your quotes? ")) {
-    if (BorderSelection select = TheBorderSelection(); select != nullptr) {
-      config.QuoteBorders = select();
-    }
+    // The selection stores its choice in QuoteBorders itself.
+    uint8_t number = 0;
+    SelectBorder(number, CurrentBorder);
   }
   config.KeepLog = AskYes("     Maintain a log file? ");
   config.AddLineFeeds = AskYes("     Start up with line feeds on? ");

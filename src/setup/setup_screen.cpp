@@ -5,11 +5,6 @@
 #include "ui/windows.h"
 
 namespace harbelin {
-namespace {
-
-BorderSelection border_selection = nullptr;
-
-}  // namespace
 
 void OpenPromptWindow() {
   OpenWindow(3, 21, 75, 23, 0x1F, 6);
@@ -27,14 +22,6 @@ void RunSubScreen(const MenuRecord& menu, bool with_prompt, void (*ask)(int choi
     CloseWindow();
     if (choice == 0) return;
   }
-}
-
-void SetBorderSelection(BorderSelection select) {
-  border_selection = select;
-}
-
-BorderSelection TheBorderSelection() {
-  return border_selection;
 }
 
 void ShowSetupFailure(std::string_view what, std::string_view why) {

@@ -30,13 +30,6 @@ void StoreText(PString<N>& field, std::string_view answer) {
   if (field != answer) field = answer;
 }
 
-// The border selection of the message tools, plugged in by start-up once they are part of the
-// program: it runs the selection (which also stores its choice in QuoteBorders) and gives the
-// number chosen, 0 for no border. Until then the quote-border question keeps the border it had.
-using BorderSelection = uint8_t (*)();
-void SetBorderSelection(BorderSelection select);
-BorderSelection TheBorderSelection();
-
 // The failure box in the dialog colour, until a key.
 void ShowSetupFailure(std::string_view what, std::string_view why);
 

@@ -698,6 +698,7 @@ TEST_F(HarbelinTmuxTest, AltSSwitchesTheStatusLineOnAndNKeepsTheFile) {
   ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?"));
   pane_->Keys("y");
   EXPECT_EQ(ExitCode(), 0) << pane_->History();
+}
 
 // The message tools as a user meets them: Alt-Q takes two rows of the board's text off the
 // screen and sends them back as a quote; Alt-F composes a card into slot B and sends it framed
@@ -793,6 +794,5 @@ TEST_F(HarbelinTmuxTest, QuotesCardsAndPickersReachTheBoard) {
   ASSERT_TRUE(board_->WaitReceived("\x1b[31m\xA5", kDeadlineMs, mark)) << board_->Received();
   EXPECT_EQ(board_->Received().substr(mark), "\x1b[31m\xA5");
 }
-
 }  // namespace
 }  // namespace harbelin

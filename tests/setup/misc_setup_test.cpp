@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "messages/borders.h"
 #include "platform/console/console.h"
 #include "setup/setup_fixture.h"
 #include "ui/windows.h"
@@ -39,20 +40,13 @@ class MiscSetupTest : public SetupTest {
   int cursor_x_ = 0, cursor_y_ = 0;
 };
 
-uint8_t border_choice = 0;
-int border_selections = 0;
-uint8_t SelectBorderStub() {
-  ++border_selections;
-  return border_choice;
-}
-
 TEST_F(MiscSetupTest, NineQuestionsInOrderEachAtTheStartOfANewLine) {
-  border_choice = 3;
-  border_selections = 0;
-  SetBorderSelection(SelectBorderStub);
+  // Three borders on file: PgUp from "No border." at the border question chooses the last.
+  WriteWholeFile(kBorderFileName, std::string(3 * kBorderRecordSize, '\0'));
+  const std::string pick_last = std::string("\0I", 2) + "\r";
   Config().SoundOn = false;
   Config().CaptureAnsi = false;
-  Run("yxYyyyyyy", "  7\r");  // x is no answer
+  Run("yxYyyy" + pick_last + "yyy", "  7\r");  // x is no answer
   const ConfigRecord& c = Config();
   EXPECT_TRUE(c.CallWaiting);
   EXPECT_EQ(c.RedialPause, 7);
@@ -60,12 +54,12 @@ TEST_F(MiscSetupTest, NineQuestionsInOrderEachAtTheStartOfANewLine) {
   EXPECT_TRUE(c.SoundOn);
   EXPECT_TRUE(c.CaptureAnsi);
   EXPECT_EQ(c.QuoteBorders, 3);
-  EXPECT_EQ(border_selections, 1);
   EXPECT_TRUE(c.KeepLog);
   EXPECT_TRUE(c.AddLineFeeds);
   EXPECT_TRUE(c.LocalEcho);
   // What the line showed at each key read: the question alone, then the typing of the pause.
-  const std::string keys_per_question[] = {"y", "  7\r", "xY", "y", "y", "y", "y", "y", "y"};
+  const std::string keys_per_question[] = {"y", "  7\r", "xY", "y", "y", "y" + pick_last,
+                                           "y", "y",     "y"};
   size_t at = 0;
   for (size_t q = 0; q < 9; ++q) {
     SCOPED_TRACE(kQuestions[q]);
@@ -80,8 +74,6 @@ TEST_F(MiscSetupTest, NineQuestionsInOrderEachAtTheStartOfANewLine) {
 }
 
 TEST_F(MiscSetupTest, NoAndEscCountAsNoAndQuoteBordersKeepsItsChoice) {
-  border_selections = 0;
-  SetBorderSelection(SelectBorderStub);
   Config() = DefaultConfig();
   Config().QuoteBorders = 2;
   Config().StatusLine = true;
@@ -90,9 +82,8 @@ TEST_F(MiscSetupTest, NoAndEscCountAsNoAndQuoteBordersKeepsItsChoice) {
   const ConfigRecord& c = Config();
   EXPECT_FALSE(c.CallWaiting || c.StatusLine || c.SoundOn || c.CaptureAnsi || c.KeepLog ||
                c.AddLineFeeds || c.LocalEcho);
-  EXPECT_EQ(c.RedialPause, 0);  // an empty line is no number
-  EXPECT_EQ(c.QuoteBorders, 2);
-  EXPECT_EQ(border_selections, 0);
+  EXPECT_EQ(c.RedialPause, 0);   // an empty line is no number
+  EXPECT_EQ(c.QuoteBorders, 2);  // no selection ran
 }
 
 TEST_F(MiscSetupTest, ThePauseIsAWholeNumberOfSecondsOrZero) {

@@ -31,12 +31,10 @@ class SetupTest : public ::testing::Test {
     std::string table;
     for (size_t i = 0; i < kProtocolCount; ++i) table.append(entry.begin(), entry.end());
     WriteWholeFile(kProtocolFileName, table);
-    SetBorderSelection(nullptr);
     FillScreen(console.screen(), '.', 0x07);
     SetTextAttr(0x07);
   }
   ~SetupTest() override {
-    SetBorderSelection(nullptr);
     InitScreen();
     SetConsole(nullptr);
   }
