@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "serial/com_driver.h"
+#include "serial/line_wait.h"
 
 namespace harbelin {
 namespace {
@@ -211,8 +212,7 @@ uint8_t com_rx_wait() {
 }
 
 void com_tx(uint8_t byte) {
-  if (!driver.installed) return;
-  WaitFor(com_tx_ready);
+  if (!driver.installed || !WaitForTransmitRoom(false)) return;
   DisableInterrupts();
   driver.tx_buffer[driver.tx_head - 1] = byte;
   driver.tx_head = NextTx(driver.tx_head);

@@ -6,7 +6,8 @@
 // The driver talks to the hardware only through platform/io_ports.h. Every foreground change of a
 // ring index or count, and every read-modify-write of a UART or 8259 register, runs with
 // interrupts off; com_rx_empty, com_tx_ready and com_carrier read one count or register without.
-// Waits (com_rx_wait, com_tx on a full ring) halt until the next interrupt instead of spinning.
+// com_rx_wait halts until the next interrupt instead of spinning; com_tx on a full ring waits in
+// the console (serial/line_wait.h), so that keys and signals are still seen.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,10 @@ bool com_rx_empty();
 uint8_t com_rx_wait();
 
 // Puts a byte at the end of the transmit ring, waiting while it is full, and arms the transmit
-// interrupt. Nothing when not installed. Waits for ever if the line never takes a byte.
+// interrupt. Nothing when not installed. A full ring with the carrier gone drops the byte at
+// once: a line without carrier may never take it. With the carrier up it waits as long as the
+// line takes nothing (only a signal ends that wait); senders of many bytes use SendBytes
+// (serial/line_send.h), which Esc stops.
 void com_tx(uint8_t byte);
 // True when the transmit ring has room, or when not installed.
 bool com_tx_ready();

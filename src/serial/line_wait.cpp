@@ -1,5 +1,6 @@
 #include "serial/line_wait.h"
 
+#include "platform/pc/io_ports.h"
 #include "platform/wake.h"
 #include "serial/com.h"
 
@@ -12,6 +13,24 @@ WaitResult WaitForLine(int timeout_ms) {
   ConsumeLineActivity();
   if (!com_rx_empty()) return WaitResult::kLine;
   return TheConsole().Wait(timeout_ms);
+}
+
+bool WaitForTransmitRoom(bool esc_stops) {
+  if (com_tx_ready()) return true;
+  Console& console = TheConsole();
+  for (;;) {
+    if (esc_stops && console.TakeEscape()) return false;
+    ConsumeLineActivity();
+    // Room and carrier are looked at with interrupts off, after asking for the wake-up: an
+    // interrupt or a carrier change after the look still ends the wait.
+    DisableInterrupts();
+    const bool room = com_tx_ready(), carrier = com_carrier();
+    if (!room && carrier) WakeForegroundOnInterrupt();
+    EnableInterrupts();
+    if (room) return true;
+    if (!carrier) return false;
+    console.WaitLine(-1);
+  }
 }
 
 }  // namespace harbelin

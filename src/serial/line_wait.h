@@ -1,5 +1,5 @@
-// The one blocking wait of the foreground: until the receive ring holds a byte, a key is
-// waiting, or a deadline passes. Every loop that watches the line waits here, so none spins.
+// The foreground's blocking waits on the line: for a received byte, a key or a deadline, and for
+// room in the transmit ring. Every loop that watches the line waits here, so none spins.
 #pragma once
 
 #include "platform/console/console.h"
@@ -9,5 +9,13 @@ namespace harbelin {
 // Returns kLine at once when the receive ring holds a byte; otherwise blocks in the console's
 // Wait until a key, a byte or timeout_ms (-1: no limit).
 WaitResult WaitForLine(int timeout_ms);
+
+// Returns true once the transmit ring has room (at once when it has, or when the driver is not
+// installed). Until then it blocks in the console's WaitLine, woken by the interrupts of the
+// UART, so that keys typed meanwhile are kept and a terminating signal is acted on. Returns
+// false, without waiting further, when the carrier is gone (a line without carrier may never
+// take the rest), or when esc_stops and an Esc key was typed (the Esc is taken, other keys
+// stay).
+bool WaitForTransmitRoom(bool esc_stops);
 
 }  // namespace harbelin

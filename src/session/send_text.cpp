@@ -3,6 +3,7 @@
 #include "config/config_record.h"
 #include "platform/dos/dos_files.h"
 #include "serial/com.h"
+#include "serial/line_send.h"
 #include "ui/failure_box.h"
 
 namespace harbelin {
@@ -11,15 +12,21 @@ bool SendTextFile(const std::string& name, bool add_cr) {
   TextFile file;
   DosStatus status = file.TryOpenRead(name);
   std::string line;
-  while (status.ok() && !file.Eof()) {
+  bool sending = true;
+  while (status.ok() && sending && !file.Eof()) {
     status = file.TryReadLine(line, 255);
     if (!status.ok()) break;
-    com_tx_string(line);
-    if (add_cr) com_tx(13);
+    if (add_cr) line.push_back('\r');
+    sending = SendBytes(line);
   }
   if (status.ok()) status = file.TryClose();
-  if (!status.ok()) ShowFailure(Config().DialogColor, "Cannot send " + name, status.message());
-  return status.ok();
+  if (!status.ok()) {
+    ShowFailure(Config().DialogColor, "Cannot send " + name, status.message());
+  } else if (!sending) {
+    ShowFailure(Config().DialogColor, "Sending " + name + " stopped.",
+                com_carrier() ? "Esc was pressed." : "The carrier was lost.");
+  }
+  return status.ok() && sending;
 }
 
 }  // namespace harbelin

@@ -5,8 +5,9 @@
 
 namespace harbelin {
 
-// Sends the lines of a text file to the line, each followed by CR when add_cr. A file that
-// cannot be read is reported in a box; returns whether the file was sent.
+// Sends the lines of a text file to the line, each followed by CR when add_cr. While the line
+// takes nothing, Esc stops it. A file that cannot be read, and a send stopped by Esc or by the
+// loss of carrier, are reported in a box; returns whether the whole file was sent.
 bool SendTextFile(const std::string& name, bool add_cr);
 
 }  // namespace harbelin

@@ -30,11 +30,9 @@ namespace harbelin {
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-// The in-memory console, with a hook that runs whenever the program blocks: the moment a
-// board's next bytes or the user's next key can arrive.
+// The in-memory console, recording the screen each time a key is read.
 class HookedConsole : public MemoryConsole {
  public:
-  std::function<void()> on_wait;
   std::vector<std::string> top_row_at_key;            // row 1 each time a key is read
   std::vector<std::vector<std::string>> rows_at_key;  // and every row
   uint8_t ReadKey() override {
@@ -42,10 +40,6 @@ class HookedConsole : public MemoryConsole {
     std::vector<std::string>& rows = rows_at_key.emplace_back();
     for (int row = 1; row <= screen_.Rows(); ++row) rows.push_back(RowText(row));
     return MemoryConsole::ReadKey();
-  }
-  WaitResult Wait(int timeout_ms) override {
-    if (on_wait) on_wait();
-    return MemoryConsole::Wait(timeout_ms);
   }
 };
 

@@ -3,6 +3,7 @@
 #include "core/terminal.h"
 
 #include "core/terminal_fixture.h"
+#include "session/send_text.h"
 
 namespace harbelin {
 namespace {
@@ -241,6 +242,38 @@ TEST_F(TerminalTest, F2AndF3SendWhatWasPicked) {
     EXPECT_EQ(Sent(), c.sent) << c.key;
     EXPECT_EQ(WindowDepth(), 0);
   }
+}
+
+// A file sent to a line that takes nothing waits for room; Esc then stops it and a box says so.
+TEST_F(TerminalTest, SendTextFileToALineThatTakesNothingStopsOnEsc) {
+  std::string text, lines;
+  for (int i = 0; i < 200; ++i) {
+    const std::string line = "line " + std::to_string(i) + " of the text to send";
+    text += line + "\r\n";
+    lines += line + "\r";
+  }
+  WriteWholeFile("long.txt", text);
+  line_->carrier = true;
+  line_->send_room = 0;
+  uart_->Pump();
+  console_.on_wait = [&] {
+    uart_->Pump();
+    console_.Key(27);
+    console_.Key(' ');  // closes the box
+  };
+  EXPECT_FALSE(SendTextFile("long.txt", true));
+  ASSERT_FALSE(console_.rows_at_key.empty());
+  std::string box;
+  for (const std::string& row : console_.rows_at_key.back()) box += row + "\n";
+  EXPECT_NE(box.find("Sending long.txt stopped."), std::string::npos) << box;
+  EXPECT_NE(box.find("Esc was pressed."), std::string::npos) << box;
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_EQ(console_.PendingKeys(), 0u);
+  line_->send_room = SIZE_MAX;
+  const std::string sent = Sent();
+  EXPECT_GT(sent.size(), 1000u);
+  EXPECT_LT(sent.size(), lines.size());
+  EXPECT_TRUE(lines.starts_with(sent)) << sent;
 }
 
 }  // namespace

@@ -4,20 +4,26 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/exit_hooks.h"
+#include "platform/console/memory_console.h"
 #include "platform/pc/io_ports.h"
 #include "platform/pc/pic.h"
 #include "platform/pc/uart.h"
 #include "serial/com_driver.h"
+#include "serial/line_send.h"
 #include "support/test_line.h"
+#include "support/tmux_session.h"
 
 namespace harbelin {
 namespace {
+
+using namespace std::string_literals;
 
 constexpr uint16_t kBase = 0x3F8;  // COM1: IRQ 4, vector 0x0C
 
@@ -51,6 +57,8 @@ void Sentinel() {}
 class ComTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SetConsole(&console);
+    console.on_wait = nullptr;
     ResetPortBus();
     ResetComDriver();
     auto line = std::make_unique<TestLine>();
@@ -61,12 +69,21 @@ class ComTest : public ::testing::Test {
     com_deinstall();
     ResetComDriver();
     ResetPortBus();
+    SetConsole(nullptr);
   }
   void Install() {
     uint16_t result = 99;
     ASSERT_EQ(com_install(1, result), 0);
     ASSERT_EQ(result, 0);
   }
+  // Installed on a line with carrier that takes nothing until the test lets it.
+  void InstallOnAStuckLine() {
+    Install();
+    peer->carrier = true;
+    peer->send_room = 0;
+    uart.Pump();
+  }
+  MemoryConsole console;
   const ComDriver& state = ComDriverState();
   TestLine* peer = nullptr;
   AttachedUart uart{1};
@@ -233,24 +250,103 @@ TEST_F(ComTest, TransmitInterruptArmsAndDisarmsItself) {
 
 TEST_F(ComTest, FullTransmitRingWaitsForTheInterrupt) {
   Install();
+  peer->carrier = true;
+  uart.Pump();
   const std::string bytes = Pattern(kTxBufferSize + 1);
   for (int i = 0; i < kTxBufferSize; ++i) com_tx(static_cast<uint8_t>(bytes[i]));
   EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
   EXPECT_FALSE(com_tx_ready());
 
-  int halts = 0;
-  SetHaltHook([&] {
-    ++halts;
+  // The wait is the console's, woken by the interrupt that makes room; without the wake-up the
+  // memory console's wait would throw.
+  int waits = 0;
+  console.on_wait = [&] {
+    ++waits;
     EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
     EXPECT_EQ(peer->sent, "");
     uart.Pump();  // the interrupts come
-  });
+  };
   com_tx(static_cast<uint8_t>(bytes[kTxBufferSize]));
-  SetHaltHook(nullptr);
-  EXPECT_EQ(halts, 1);
+  EXPECT_EQ(waits, 1);
   uart.Pump();
   EXPECT_EQ(peer->sent, bytes);
   EXPECT_EQ(state.tx_count.load(), 0);
+}
+
+// A full ring with no carrier gives up at once: the byte is dropped and nothing waits. A
+// carrier that goes while com_tx waits ends the wait the same way.
+TEST_F(ComTest, WithoutCarrierAFullRingDropsTheByte) {
+  Install();
+  const std::string bytes = Pattern(kTxBufferSize + 1, 2);
+  com_tx_string(bytes);
+  EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
+  uart.Pump();
+  EXPECT_EQ(peer->sent, bytes.substr(0, kTxBufferSize));
+
+  SetUp();
+  InstallOnAStuckLine();
+  int waits = 0;
+  console.on_wait = [&] {
+    ++waits;
+    peer->carrier = false;
+    uart.Pump();
+  };
+  com_tx_string(Pattern(Uart::kTransmitStage + kTxBufferSize + 10, 3));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
+}
+
+// SendBytes waits as com_tx does, but an Esc typed while it waits stops it; other keys, an
+// extended key whose scan code is 27 (Alt-]) among them, stay in their order.
+TEST_F(ComTest, SendBytesStopsOnEscWhileTheLineTakesNothing) {
+  InstallOnAStuckLine();
+  int waits = 0;
+  console.on_wait = [&] {
+    ++waits;
+    uart.Pump();
+    if (waits == 1) {
+      console.Type("a");
+      console.Extended(27);
+    } else {
+      console.Type("\x1b" "b");
+    }
+  };
+  const std::string bytes = Pattern(3 * Uart::kTransmitStage, 4);
+  EXPECT_FALSE(SendBytes(bytes));
+  EXPECT_EQ(waits, 2);
+  EXPECT_EQ(console.PendingKeys(), 4u);
+  EXPECT_EQ(std::string({char(console.ReadKey()), char(console.ReadKey()), char(console.ReadKey()),
+                         char(console.ReadKey())}),
+            "a\x00\x1b" "b"s);
+  // What went before the stop is whole: a ring's worth taken at each wait, then nothing more.
+  peer->send_room = SIZE_MAX;
+  uart.Pump();
+  EXPECT_EQ(peer->sent.size(), 2u * kTxBufferSize);
+  EXPECT_TRUE(bytes.starts_with(peer->sent)) << "the bytes differ";
+  EXPECT_TRUE(SendBytes("more"));
+  uart.Pump();
+  EXPECT_TRUE(peer->sent.ends_with("more"));
+}
+
+TEST_F(ComTest, SendBytesWaitsForASlowLineAndSendsEverything) {
+  InstallOnAStuckLine();
+  console.on_wait = [&] {
+    peer->send_room = 700;  // the line takes a little each time the program waits
+    uart.Pump();
+  };
+  const std::string bytes = Pattern(20000, 5);
+  EXPECT_TRUE(SendBytes(bytes));
+  peer->send_room = SIZE_MAX;
+  uart.Pump();
+  EXPECT_TRUE(peer->sent == bytes) << "the bytes differ";
+
+  SetUp();
+  InstallOnAStuckLine();
+  console.on_wait = [&] {
+    peer->carrier = false;
+    uart.Pump();
+  };
+  EXPECT_FALSE(SendBytes(Pattern(Uart::kTransmitStage + kTxBufferSize + 1, 6)));
 }
 
 TEST_F(ComTest, DeinstallSendsWhatIsStillQueued) {
@@ -263,9 +359,9 @@ TEST_F(ComTest, DeinstallSendsWhatIsStillQueued) {
 
   // A line that takes nothing more does not hold the end up for ever.
   SetUp();
-  Install();
+  InstallOnAStuckLine();
   SetHaltHook([&] { uart.Pump(); });
-  peer->send_room = 0;
+  console.on_wait = [&] { uart.Pump(); };
   const std::string bytes = Pattern(Uart::kTransmitStage + kTxBufferSize, 5);
   com_tx_string(bytes);  // the stage and the ring are full now
   EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
@@ -367,6 +463,9 @@ TEST_F(ComTest, AFatalEndStillHandsThePortBack) {
 // With its own service thread, the UART is fed from a pipe faster than the foreground reads;
 // the foreground is held up until the ring is full, and still every byte arrives in order.
 TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
+  MemoryConsole console;
+  console.line_wait_ms = kDeadlineMs;  // com_tx waits for the service thread for real
+  SetConsole(&console);
   ResetPortBus();
   ResetComDriver();
   int to_uart[2], from_uart[2];
@@ -414,6 +513,7 @@ TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
   com_deinstall();
   ResetPortBus();
   ResetComDriver();
+  SetConsole(nullptr);
   close(to_uart[1]);
   close(from_uart[0]);
 }

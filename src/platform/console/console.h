@@ -33,6 +33,13 @@ class Console {
   // Blocks until a key is waiting, the serial layer reports received bytes (wake.h), or
   // timeout_ms have passed (-1: no limit). Draws the grid first when it changed.
   virtual WaitResult Wait(int timeout_ms) = 0;
+  // As Wait, but keys already waiting do not end it, only a key typed during it (kKey): for a
+  // wait on the line while typed keys wait their turn. It also returns early (kTimeout) when a
+  // signal came, so that the caller looks at its conditions again.
+  virtual WaitResult WaitLine(int timeout_ms) = 0;
+  // Takes the first Esc key out of the keys waiting, leaving the others in their order; true
+  // when there was one (and always once the keyboard is gone, as ReadKey then gives Esc).
+  virtual bool TakeEscape() = 0;
 
   // Video mode: 25 rows, or the 8x8 font's 50 rows. Clears the screen, window = whole screen.
   virtual void SetVideoMode(bool font8x8) = 0;

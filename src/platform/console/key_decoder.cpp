@@ -1,5 +1,6 @@
 #include "platform/console/key_decoder.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/console/console.h"
@@ -285,6 +286,16 @@ void KeyDecoder::Extended(uint8_t scan_code) {
 
 void KeyDecoder::Character(uint8_t character) {
   keys_.push_back(character);
+}
+
+bool TakeEscapeKey(std::deque<uint8_t>& keys) {
+  for (size_t i = 0; i < keys.size(); i += keys[i] == 0 ? 2 : 1) {
+    if (keys[i] == 27) {
+      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace harbelin

@@ -48,4 +48,8 @@ class KeyDecoder {
   std::deque<uint8_t> keys_;
 };
 
+// Takes the first Esc key (a 27 that is not the scan code after a 0) out of key bytes as the
+// decoder gives them; true when there was one.
+bool TakeEscapeKey(std::deque<uint8_t>& keys);
+
 }  // namespace harbelin

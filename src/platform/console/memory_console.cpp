@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "platform/console/key_decoder.h"
 #include "platform/wake.h"
 
 namespace harbelin {
@@ -44,12 +45,28 @@ uint8_t MemoryConsole::ReadKey() {
 }
 
 WaitResult MemoryConsole::Wait(int timeout_ms) {
+  if (on_wait) on_wait();
   if (!keys_.empty()) return WaitResult::kKey;
   pollfd pfd{LineActivityFd(), POLLIN, 0};
   if (poll(&pfd, 1, 0) > 0) return WaitResult::kLine;
   if (timeout_ms < 0) throw KeysExhausted();
   now_ms_ += timeout_ms;
   return WaitResult::kTimeout;
+}
+
+WaitResult MemoryConsole::WaitLine(int timeout_ms) {
+  const size_t waiting = keys_.size();
+  if (on_wait) on_wait();
+  if (keys_.size() > waiting) return WaitResult::kKey;
+  pollfd pfd{LineActivityFd(), POLLIN, 0};
+  if (poll(&pfd, 1, line_wait_ms) > 0) return WaitResult::kLine;
+  if (timeout_ms < 0) throw KeysExhausted();
+  now_ms_ += timeout_ms;
+  return WaitResult::kTimeout;
+}
+
+bool MemoryConsole::TakeEscape() {
+  return TakeEscapeKey(keys_);
 }
 
 void MemoryConsole::Delay(unsigned ms) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,9 +40,20 @@ class MemoryConsole : public Console {
   int flushes = 0;
   int suspends = 0;
 
+  // Runs whenever the program blocks in Wait or WaitLine: the moment a board's next bytes or the
+  // user's next key can arrive (a test pumps its UART or types there).
+  std::function<void()> on_wait;
+  // How long WaitLine waits for real for the serial layer's wake-up (for UARTs with their own
+  // service thread); 0, the default, only looks.
+  int line_wait_ms = 0;
+
   bool KeyPressed() override { return !keys_.empty(); }
   uint8_t ReadKey() override;
+  // Without keys, line activity or on_wait, a Wait without a time limit throws KeysExhausted,
+  // as does a WaitLine without one that nothing ends.
   WaitResult Wait(int timeout_ms) override;
+  WaitResult WaitLine(int timeout_ms) override;
+  bool TakeEscape() override;
   void SetVideoMode(bool font8x8) override { screen_.Reset(font8x8 ? 50 : 25); }
   void Sound(unsigned hz) override { tones.push_back(hz); }
   void NoSound() override { tones.push_back(0); }

@@ -318,10 +318,23 @@ uint8_t TerminalConsole::ReadKey() {
 }
 
 WaitResult TerminalConsole::Wait(int timeout_ms) {
+  return WaitFor(timeout_ms, true);
+}
+
+WaitResult TerminalConsole::WaitLine(int timeout_ms) {
+  return WaitFor(timeout_ms, false);
+}
+
+WaitResult TerminalConsole::WaitFor(int timeout_ms, bool waiting_keys_count) {
   CheckTermination();
   const int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
+  const size_t keys_before = decoder_.keys().size();
+  auto key_came = [&] {
+    if (waiting_keys_count) return KeysDeliverable() || terminal_gone_;
+    return !too_small_ && decoder_.keys().size() > keys_before;
+  };
   for (;;) {
-    if (KeysDeliverable() || terminal_gone_) {
+    if (key_came()) {
       Render(false);
       return WaitResult::kKey;
     }
@@ -335,10 +348,11 @@ WaitResult TerminalConsole::Wait(int timeout_ms) {
         wait_ms = until_frame;
       }
     }
-    bool line = PollOnce(wait_ms, true);
+    const PollResult polled = PollOnce(wait_ms, true);
     CheckTermination();
-    if (KeysDeliverable() || terminal_gone_) return WaitResult::kKey;
-    if (line) return WaitResult::kLine;
+    if (key_came()) return WaitResult::kKey;
+    if (polled.line) return WaitResult::kLine;
+    if (polled.signal && !waiting_keys_count) return WaitResult::kTimeout;
     if (deadline >= 0 && MonotonicMs() >= deadline) return WaitResult::kTimeout;
   }
 }
@@ -424,7 +438,12 @@ void TerminalConsole::Resume() {
   Render(true);
 }
 
-bool TerminalConsole::PollOnce(int timeout_ms, bool watch_line) {
+bool TerminalConsole::TakeEscape() {
+  CheckTermination();
+  return terminal_gone_ || closed_ || TakeEscapeKey(decoder_.keys());
+}
+
+TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch_line) {
   pollfd fds[3];
   nfds_t count = 0;
   fds[count++] = pollfd{wake_pipe[0], POLLIN, 0};
@@ -440,14 +459,15 @@ bool TerminalConsole::PollOnce(int timeout_ms, bool watch_line) {
   int ready = poll(fds, count, timeout_ms);
   if (ready < 0) {
     TakeSignals();
-    return false;
+    return PollResult{false, true};
   }
-  if (fds[0].revents != 0) TakeSignals();
+  const bool signal = fds[0].revents != 0;
+  if (signal) TakeSignals();
   if (tty >= 0 && fds[tty].revents != 0) {
     ReadKeys();
     if ((fds[tty].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone_ = true;
   }
-  return line >= 0 && (fds[line].revents & POLLIN) != 0;
+  return PollResult{line >= 0 && (fds[line].revents & POLLIN) != 0, signal};
 }
 
 void TerminalConsole::ReadKeys() {

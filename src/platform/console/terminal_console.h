@@ -47,6 +47,8 @@ class TerminalConsole : public Console {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   WaitResult Wait(int timeout_ms) override;
+  WaitResult WaitLine(int timeout_ms) override;
+  bool TakeEscape() override;
   void SetVideoMode(bool font8x8) override;
   void Sound(unsigned hz) override;
   void NoSound() override;
@@ -63,9 +65,15 @@ class TerminalConsole : public Console {
   void PrintGrid();
   enum class ColourMode { kSixteen, kEightBold, kMonochrome };
 
+  // Wait and WaitLine: whether keys already waiting end the wait.
+  WaitResult WaitFor(int timeout_ms, bool waiting_keys_count);
   // Polls the terminal and the signal pipe (and the line when watch_line) for up to
-  // timeout_ms; reads keys and acts on signals. Returns the line's readiness.
-  bool PollOnce(int timeout_ms, bool watch_line);
+  // timeout_ms; reads keys and acts on signals. Says whether the line is ready and whether a
+  // signal (or an interrupted poll) woke it.
+  struct PollResult {
+    bool line = false, signal = false;
+  };
+  PollResult PollOnce(int timeout_ms, bool watch_line);
   void ReadKeys();
   void TakeSignals();
   void CheckTermination();

@@ -88,6 +88,13 @@ InterruptFlag interrupt_flag;
 bool attention = false;
 bool kicks = false;
 size_t least_resume_room = 0;
+// Under the flag: the foreground waits in the console for the next interrupt or carrier change.
+bool wake_foreground = false;
+
+// Interrupts off: wakes a foreground that asked for it.
+void WakeForeground() {
+  if (std::exchange(wake_foreground, false)) NotifyLineActivity();
+}
 
 // A COM port's UART with the device behind it. Everything but the device and the thread is
 // guarded by the interrupt flag.
@@ -326,6 +333,7 @@ bool TakeInterrupt(Unit& unit) {
   t_self.in_handler = false;
   m.interrupts.fetch_add(1);
   if (m.halted.load() > 0) FutexWake(&m.interrupts, INT_MAX);
+  WakeForeground();
   NoteDueInterrupts(&unit);  // its end-of-interrupt may let another line through
   return true;
 }
@@ -390,7 +398,7 @@ void Pass(Unit& unit, Round& round) {
     DisableInterrupts();
     unit.chip.CommitReceived(got);
     unit.chip.CommitSent(sent);
-    unit.chip.SetCarrier(carrier);
+    if (unit.chip.SetCarrier(carrier)) WakeForeground();
     if (!unit.stop) TakeInterrupt(unit);
     const bool delivered = unit.chip.TakeDelivered();
     if (unit.threaded && unit.chip.ReceiveHeld()) {
@@ -510,7 +518,7 @@ void Machine::Reset() {
   pic = Pic{};
   for (auto& vector : vectors) vector.store(nullptr);
   ring = ReceiveRing{};
-  attention = kicks = false;
+  attention = kicks = wake_foreground = false;
   EnableInterrupts();
   for (auto& unit : leaving) JoinUnit(std::move(unit));
   halt_hook = nullptr;
@@ -609,6 +617,11 @@ bool HaltUntilInterrupt(uint32_t seen, int timeout_ms) {
   }
   m.halted.fetch_sub(1);
   return came;
+}
+
+void WakeForegroundOnInterrupt() {
+  if (!t_self.holds) Fatal("WakeForegroundOnInterrupt with interrupts on");
+  wake_foreground = true;
 }
 
 void SetReceiveRing(ReceiveRing ring) {

@@ -50,6 +50,13 @@ void SetIntVec(uint8_t vector, InterruptHandler handler);
 uint32_t InterruptCount();
 bool HaltUntilInterrupt(uint32_t seen, int timeout_ms = -1);
 
+// For a foreground that waits in the console (so that keys and signals are still seen) rather
+// than in HaltUntilInterrupt: the next interrupt taken, or the next change of a line's carrier,
+// wakes the console's wait (wake.h NotifyLineActivity), once. Call it with interrupts off and
+// test the condition waited for before turning them on, so that nothing comes in between
+// unseen.
+void WakeForegroundOnInterrupt();
+
 // The driver's receive ring: the UARTs report received data only while it has room, and a UART
 // held back by it goes on once the foreground has made room. None (at start): no limit.
 void SetReceiveRing(ReceiveRing ring);

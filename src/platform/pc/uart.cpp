@@ -142,10 +142,11 @@ void Uart::CommitSent(size_t n) {
   if (was_full && TransmitRoom()) thre_pending_ = true;  // THR has emptied
 }
 
-void Uart::SetCarrier(bool on) {
-  if (on == ((msr_ & kMsrCarrier) != 0)) return;
+bool Uart::SetCarrier(bool on) {
+  if (on == ((msr_ & kMsrCarrier) != 0)) return false;
   msr_ ^= kMsrCarrier;
   msr_ |= kMsrDeltaCarrier;
+  return true;
 }
 
 LineSettings Uart::Settings() const {

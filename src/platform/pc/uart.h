@@ -96,7 +96,8 @@ class Uart {
   void CommitSent(size_t n);
 
   // Device state into MSR: a change of carrier detect sets bit 7 as given and the delta bit 3.
-  void SetCarrier(bool on);
+  // Returns whether the carrier changed.
+  bool SetCarrier(bool on);
   // Marks line errors (LSR bits 1-4: overrun, parity, framing, break) as the device saw them.
   void InjectLineStatus(uint8_t bits) { line_errors_ |= bits & 0x1E; }
 
