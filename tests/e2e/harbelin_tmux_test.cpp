@@ -794,5 +794,38 @@ TEST_F(HarbelinTmuxTest, QuotesCardsAndPickersReachTheBoard) {
   ASSERT_TRUE(board_->WaitReceived("\x1b[31m\xA5", kDeadlineMs, mark)) << board_->Received();
   EXPECT_EQ(board_->Received().substr(mark), "\x1b[31m\xA5");
 }
+
+// A megabyte of numbered lines, pasted into the pane.
+std::string PasteMegabyte(const fs::path& dir, const TmuxPane& pane) {
+  std::string paste;
+  for (int line = 0; paste.size() < 1024 * 1024; ++line) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%07d ", line);
+    paste += number + std::string("the quick brown fox jumps over the lazy dog\r");
+  }
+  WriteWholeFile(dir / "paste.txt", paste);
+  pane.Paste(dir / "paste.txt");
+  return paste;
+}
+
+// A paste far larger than the program's key queue reaches the board whole and in order, and a
+// key typed after it comes after it.
+TEST_F(HarbelinTmuxTest, AMegabytePasteArrivesWhole) {
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  const size_t mark = board_->Received().size();
+
+  const std::string paste = PasteMegabyte(dir_, *pane_);
+  pane_->Literal("!");
+  const size_t want = mark + paste.size() + 1;
+  EXPECT_TRUE(WaitUntil([&] { return board_->Received().size() >= want; }, 10 * kDeadlineMs))
+      << board_->Received().size() - mark << " of " << paste.size() + 1 << " bytes arrived";
+  const std::string received = board_->Received().substr(mark);
+  EXPECT_EQ(received.size(), paste.size() + 1);
+  EXPECT_TRUE(received == paste + "!") << "the bytes differ";
+}
+
 }  // namespace
 }  // namespace harbelin

@@ -285,6 +285,11 @@ void TmuxPane::Literal(const std::string& text) const {
   Tmux({"send-keys", "-t", "t", "-l", text});
 }
 
+void TmuxPane::Paste(const fs::path& file) const {
+  Tmux({"load-buffer", "-b", "paste", file.string()});
+  Tmux({"paste-buffer", "-d", "-r", "-b", "paste", "-t", "t"});
+}
+
 bool TmuxPane::WaitForRow(int row, const std::string& text) const {
   return WaitUntil([&] { return Row(row) == text; });
 }

@@ -76,6 +76,9 @@ class TmuxPane {
   void Keys(const std::string& key) const;
   // Text typed as it stands.
   void Literal(const std::string& text) const;
+  // The contents of a file pasted into the pane at once, byte for byte, as a terminal's paste
+  // does.
+  void Paste(const std::filesystem::path& file) const;
 
   bool WaitForRow(int row, const std::string& text) const;
   // Waits until the text appears anywhere in the screen or its scrollback.

@@ -38,7 +38,8 @@ constexpr unsigned kChecksPerPoll = 4096;
 constexpr int kEscapeDelayMs = 40;
 // Bells closer together than this ring once.
 constexpr int kBellGapMs = 100;
-// Keys kept while the program is not reading them (as typed ahead or pasted).
+// Keys kept while the program is not reading them (as typed ahead or pasted). Beyond this the
+// terminal is not read: the rest waits in the terminal's own buffers, nothing is dropped.
 constexpr size_t kMaxPendingKeys = 65536;
 
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGABRT};
@@ -308,6 +309,8 @@ uint8_t TerminalConsole::ReadKey() {
     if (KeysDeliverable()) {
       uint8_t key = decoder_.keys().front();
       decoder_.keys().pop_front();
+      // A paste held back by a full queue flows on as the keys are taken.
+      if (input_held_ && decoder_.keys().size() <= kMaxPendingKeys / 2) ReadKeys();
       Render(false);  // keys typed ahead must not hold the screen back
       return key;
     }
@@ -448,7 +451,10 @@ TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch
   nfds_t count = 0;
   fds[count++] = pollfd{wake_pipe[0], POLLIN, 0};
   int tty = -1, line = -1;
-  if (!terminal_gone_ && !suspended_ && !closed_) {
+  const bool reading = !terminal_gone_ && !suspended_ && !closed_;
+  // Keys read ahead by curses do not show in a poll of the terminal: take them first.
+  if (reading && input_held_ && decoder_.keys().size() < kMaxPendingKeys) ReadKeys();
+  if (reading && !input_held_) {
     tty = static_cast<int>(count);
     fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
   }
@@ -472,10 +478,11 @@ TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch
 
 void TerminalConsole::ReadKeys() {
   for (;;) {
+    // A full queue stops the reading, until keys are taken; a key half read stays pending.
+    input_held_ = decoder_.keys().size() >= kMaxPendingKeys;
+    if (input_held_) return;
     int code = wgetch(stdscr);
     if (code == ERR) break;
-    // Beyond the limit new keys are dropped, never half of one already kept.
-    if (decoder_.keys().size() >= kMaxPendingKeys) continue;
     if (code >= 0 && code < 256) {
       decoder_.Feed(static_cast<uint8_t>(code));
     } else if (code == ctrl_home_code_) {

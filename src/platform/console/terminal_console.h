@@ -10,6 +10,9 @@
 // meanwhile are kept and reach the program once the grid can be seen again, so that nothing is
 // typed blind into a dialog.
 //
+// Typed keys are never dropped: while 64K keys wait unread (a large paste), the terminal is not
+// read at all, and the rest waits in the terminal's buffers until the program takes keys.
+//
 // SIGTERM, SIGHUP and SIGINT (and a terminal that hangs up) make the next KeyPressed, ReadKey,
 // Wait or Delay throw ProgramHalt with 128 + the signal number, once, so that the exit chain
 // runs and the line is handed back; a second such signal restores the terminal and ends the
@@ -104,6 +107,7 @@ class TerminalConsole : public Console {
   int64_t last_frame_ms_ = 0;
   unsigned key_checks_ = 0;
 
+  bool input_held_ = false;  // the key queue is full: the terminal is not read
   bool too_small_ = false;
   int host_rows_ = 0, host_cols_ = 0;
   bool suspended_ = false;
