@@ -15,9 +15,11 @@
 #include "platform/dos/printer.h"
 #include "platform/exit_hooks.h"
 #include "platform/pc/io_ports.h"
+#include "platform/line/modem.h"
 #include "serial/com.h"
 #include "session/hang_up.h"
 #include "session/terminal_state.h"
+#include "ui/failure_box.h"
 #include "ui/help.h"
 #include "ui/line_input.h"
 #include "ui/text_helpers.h"
@@ -205,8 +207,18 @@ void ConfirmExit() {
 }
 
 void ToggleScreenLines() {
-  TheConsole().SetVideoMode(Scr().Window().y2 == 24);
+  const bool font8x8 = Scr().Window().y2 == 24;
+  Console& console = TheConsole();
+  if (font8x8 && console.TerminalRows() < kFont8x8Rows) {
+    ShowFailure(Config().DialogColor, "The screen stays at 25 lines.",
+                "50 lines need a terminal of 50 rows; this one has " +
+                    std::to_string(console.TerminalRows()) + ".");
+    return;
+  }
+  console.SetVideoMode(font8x8);
   Window(1, 1, 80, Scr().Rows() - 1);
+  // A telnet board learns the new height at once (NAWS).
+  SetTelnetRows(Scr().Rows());
 }
 
 }  // namespace harbelin

@@ -20,7 +20,9 @@ const std::vector<std::string>& Epilogue();
 // hangs up a connected line and books the call.
 void ConfirmExit();
 
-// Switches between 25 lines and the 8x8 font's 50, the last row always outside the window.
+// Switches between 25 lines and the 8x8 font's 50, the last row always outside the window, and
+// tells the built-in modem the new height. A host terminal with too few rows for 50 lines gets
+// a box saying so, and the screen stays as it is.
 void ToggleScreenLines();
 
 }  // namespace harbelin

@@ -190,5 +190,32 @@ TEST_F(StartupTest, TheVOptionStartsIn50LinesWithTheStatusLineOnTheLastRow) {
   EXPECT_EQ(console_.window_at_key[1], (Rect{1, 1, 80, 49}));
 }
 
+// A host terminal with too few rows for 50 lines: a box says so (it waits for a key) and the
+// screen stays at 25 lines with the window above the status line.
+TEST_F(StartupTest, TheVOptionInATerminalTooSmallFor50LinesSaysSoAndStaysAt25) {
+  LeaveFirstRunSetup();
+  console_.Type("x");
+  console_.Extended(scan::kAltX);
+  console_.Type("y");
+  ASSERT_EQ(Run(), 0);
+  Config().StatusLine = true;
+  ASSERT_TRUE(SaveConfiguration().ok());
+  console_.terminal_rows = 30;
+  console_.Type("x ");  // the splash's key, the box's key
+  console_.Extended(scan::kAltX);
+  console_.Type("y");
+  console_.at_key.clear();
+  console_.window_at_key.clear();
+  EXPECT_EQ(Run({"/V"}), 0);
+  EXPECT_EQ(Scr().Rows(), 25);
+  ASSERT_GE(console_.at_key.size(), 3u);
+  const std::string& box = console_.at_key[1];
+  EXPECT_NE(box.find("The screen stays at 25 lines."), std::string::npos) << box;
+  EXPECT_NE(box.find("50 lines need a terminal of 50 rows; this one has 30."), std::string::npos)
+      << box;
+  EXPECT_EQ(console_.window_at_key[2], (Rect{1, 1, 80, 24}));
+  EXPECT_EQ(console_.at_key[2].find("The screen stays"), std::string::npos);  // the box is gone
+}
+
 }  // namespace
 }  // namespace harbelin

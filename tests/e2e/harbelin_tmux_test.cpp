@@ -60,13 +60,14 @@ class HarbelinTmuxTest : public ::testing::Test {
 
   // Starts harbelin in a new pane; com2 is what HARBELIN_COM2 says, empty for the built-in
   // modem. The pane's shell reports the exit code and then keeps the pane readable.
-  void Start(const std::string& com2 = "", const std::string& term = "xterm-256color") {
+  void Start(const std::string& com2 = "", const std::string& term = "xterm-256color",
+             int rows = 25) {
     std::string env =
         "env -u HARBELIN_COM1 -u HARBELIN_COM2 -u HARBELIN_COM3 -u HARBELIN_COM4 "
         "-u HARBELIN_PRINTER TERM=" +
         term + " LC_ALL=C.UTF-8";
     if (!com2.empty()) env += " HARBELIN_COM2=" + ShellQuote(com2);
-    pane_.emplace(80, 25,
+    pane_.emplace(80, rows,
                   "cd " + ShellQuote(dir_.string()) + " && " + env + " " +
                       ShellQuote(HARBELIN_PATH) + "; echo EXIT=$?; sleep 600",
                   dir_);
@@ -806,6 +807,48 @@ std::string PasteMegabyte(const fs::path& dir, const TmuxPane& pane) {
   WriteWholeFile(dir / "paste.txt", paste);
   pane.Paste(dir / "paste.txt");
   return paste;
+}
+
+// Alt-V tells a telnet board the screen's new height, 80x50, and 80x25 again on the way back;
+// the status line moves to the last row.
+TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
+  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
+  board_.emplace(TestBoard::Telnet::kWindowSize);
+  Start("", "xterm-256color", 51);
+  ASSERT_TRUE(PassSplash());
+  pane_->Literal("ATDT 127.0.0.1:" + std::to_string(board_->port()));
+  pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitForText("CONNECT 2400")) << pane_->History();
+  ASSERT_TRUE(board_->WaitWindowSize(80, 25)) << board_->WindowSizes().size();
+
+  pane_->Keys("M-v");
+  EXPECT_TRUE(board_->WaitWindowSize(80, 50));
+  EXPECT_TRUE(WaitUntil([&] { return pane_->Row(50).starts_with(" Harbelin │ On-Line"); }))
+      << pane_->History();
+  pane_->Keys("M-v");
+  EXPECT_TRUE(board_->WaitWindowSize(80, 25));
+  EXPECT_EQ(board_->WindowSizes(),
+            (std::vector<std::pair<int, int>>{{80, 25}, {80, 50}, {80, 25}}));
+}
+
+// In a terminal of 25 rows Alt-V says in a box that 50 lines do not fit, and the screen stays.
+TEST_F(HarbelinTmuxTest, AltVInATerminalTooSmallFor50LinesSaysSo) {
+  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(WaitUntil([&] { return pane_->Row(25).starts_with(kStatusHead); }))
+      << pane_->History();
+  pane_->Keys("M-v");
+  ASSERT_TRUE(WaitUntil([&] {
+    return Contains(pane_->Row(11), "The screen stays at 25 lines.") &&
+           Contains(pane_->Row(12), "50 lines need a terminal of 50 rows; this one has 25.");
+  })) << pane_->History();
+  pane_->Keys("Space");
+  EXPECT_TRUE(WaitUntil([&] { return !Contains(pane_->Row(11), "The screen stays"); }));
+  EXPECT_EQ(pane_->Row(1), "Harbelin v1.72");
+  EXPECT_TRUE(pane_->Row(25).starts_with(kStatusHead)) << pane_->History();
+  EXPECT_FALSE(Contains(pane_->History(), "Please enlarge it")) << pane_->History();
 }
 
 // A paste far larger than the program's key queue reaches the board whole and in order, and a

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
                   kSe = 240;
-constexpr uint8_t kBinaryOption = 0, kSgaOption = 3;
+constexpr uint8_t kBinaryOption = 0, kSgaOption = 3, kNawsOption = 31;
 
 std::chrono::steady_clock::time_point After(int ms) {
   return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -62,6 +62,18 @@ bool TestBoard::WaitReceived(std::string_view text, int deadline_ms, size_t from
   return changed_.wait_until(lock, After(deadline_ms), [&] {
     return from <= received_.size() &&
            std::string_view(received_).substr(from).find(text) != std::string_view::npos;
+  });
+}
+
+std::vector<std::pair<int, int>> TestBoard::WindowSizes() const {
+  std::lock_guard lock(mutex_);
+  return window_sizes_;
+}
+
+bool TestBoard::WaitWindowSize(int cols, int rows, int deadline_ms) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_until(lock, After(deadline_ms), [&] {
+    return !window_sizes_.empty() && window_sizes_.back() == std::pair(cols, rows);
   });
 }
 
@@ -200,6 +212,7 @@ void TestBoard::TakeByte(uint8_t b) {
         parse_ = Parse::kOption;
       } else {
         parse_ = b == kSb ? Parse::kSub : Parse::kData;  // NOP, GA and the like carry nothing
+        sub_.clear();
       }
       break;
     case Parse::kOption:
@@ -207,19 +220,38 @@ void TestBoard::TakeByte(uint8_t b) {
       parse_ = Parse::kData;
       break;
     case Parse::kSub:
-      if (b == kIac) parse_ = Parse::kSubCommand;
+      if (b == kIac) {
+        parse_ = Parse::kSubCommand;
+      } else {
+        sub_.push_back(static_cast<char>(b));
+      }
       break;
     case Parse::kSubCommand:
-      parse_ = b == kSe ? Parse::kData : Parse::kSub;
+      if (b == kSe) {
+        parse_ = Parse::kData;
+        TakeSubnegotiation();
+      } else {
+        if (b == kIac) sub_.push_back(static_cast<char>(b));  // a doubled 255 is data
+        parse_ = Parse::kSub;
+      }
       break;
   }
+}
+
+void TestBoard::TakeSubnegotiation() {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(sub_[i]); };
+  if (sub_.size() == 5 && byte(0) == kNawsOption) {
+    window_sizes_.emplace_back(byte(1) << 8 | byte(2), byte(3) << 8 | byte(4));
+  }
+  sub_.clear();
 }
 
 // Answers only requests that change an option's state, so that two sides never echo each
 // other's answers forever.
 void TestBoard::Negotiate(uint8_t verb, uint8_t option) {
-  const bool agree =
-      telnet_ == Telnet::kBinary && (option == kBinaryOption || option == kSgaOption);
+  const bool agree = telnet_ != Telnet::kRefuse &&
+                     (option == kBinaryOption || option == kSgaOption ||
+                      (telnet_ == Telnet::kWindowSize && option == kNawsOption));
   auto reply = [&](uint8_t answer) {
     outgoing_.push_back(static_cast<char>(kIac));
     outgoing_.push_back(static_cast<char>(answer));

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/unique_fd.h"
 #include "support/tmux_session.h"
@@ -23,6 +25,7 @@ class TestBoard {
     kNone,    // a raw TCP board: every byte is data
     kRefuse,  // telnet, refusing every option (WONT and DONT), as the plainest boards do
     kBinary,  // telnet, agreeing to binary mode and suppress go-ahead both ways, refusing the rest
+    kWindowSize,  // as kBinary, and agreeing to the caller's window size reports (NAWS)
   };
 
   // Starts listening; throws std::runtime_error when no socket can be had.
@@ -47,6 +50,11 @@ class TestBoard {
   // Waits until no connection is up (the caller hung up, or Drop took effect).
   bool WaitDisconnected(int deadline_ms = kDeadlineMs) const;
 
+  // The window sizes (columns, rows) the callers reported by NAWS, in order.
+  std::vector<std::pair<int, int>> WindowSizes() const;
+  // Waits until the last window size reported is cols x rows; false at the deadline.
+  bool WaitWindowSize(int cols, int rows, int deadline_ms = kDeadlineMs) const;
+
   // Sends the bytes to the caller (0xFF doubled under telnet); bytes sent while nobody is
   // connected are dropped.
   void Send(std::string_view bytes);
@@ -62,6 +70,7 @@ class TestBoard {
   void WriteCaller();
   void CloseCaller();
   void TakeByte(uint8_t b);
+  void TakeSubnegotiation();
   void Negotiate(uint8_t verb, uint8_t option);
 
   const Telnet telnet_;
@@ -79,6 +88,8 @@ class TestBoard {
   enum class Parse { kData, kCommand, kOption, kSub, kSubCommand } parse_ = Parse::kData;
   uint8_t verb_ = 0;
   bool ours_[256] = {}, theirs_[256] = {};
+  std::string sub_;  // the subnegotiation being received
+  std::vector<std::pair<int, int>> window_sizes_;
 
   std::thread thread_;
 };

@@ -19,6 +19,9 @@ struct DateTime {
 
 enum class WaitResult { kKey, kLine, kTimeout };
 
+// The screen's rows in the normal mode and with the 8x8 font.
+inline constexpr int kNormalRows = 25, kFont8x8Rows = 50;
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -43,6 +46,8 @@ class Console {
 
   // Video mode: 25 rows, or the 8x8 font's 50 rows. Clears the screen, window = whole screen.
   virtual void SetVideoMode(bool font8x8) = 0;
+  // The rows the host terminal has now, so that a mode it cannot show is not asked for.
+  virtual int TerminalRows() = 0;
 
   virtual void Sound(unsigned hz) = 0;
   virtual void NoSound() = 0;

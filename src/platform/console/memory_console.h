@@ -46,6 +46,8 @@ class MemoryConsole : public Console {
   // How long WaitLine waits for real for the serial layer's wake-up (for UARTs with their own
   // service thread); 0, the default, only looks.
   int line_wait_ms = 0;
+  // The rows of the host terminal that TerminalRows reports.
+  int terminal_rows = kFont8x8Rows;
 
   bool KeyPressed() override { return !keys_.empty(); }
   uint8_t ReadKey() override;
@@ -54,7 +56,8 @@ class MemoryConsole : public Console {
   WaitResult Wait(int timeout_ms) override;
   WaitResult WaitLine(int timeout_ms) override;
   bool TakeEscape() override;
-  void SetVideoMode(bool font8x8) override { screen_.Reset(font8x8 ? 50 : 25); }
+  void SetVideoMode(bool font8x8) override { screen_.Reset(font8x8 ? kFont8x8Rows : kNormalRows); }
+  int TerminalRows() override { return terminal_rows; }
   void Sound(unsigned hz) override { tones.push_back(hz); }
   void NoSound() override { tones.push_back(0); }
   void Delay(unsigned ms) override;

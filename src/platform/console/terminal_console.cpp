@@ -361,10 +361,16 @@ WaitResult TerminalConsole::WaitFor(int timeout_ms, bool waiting_keys_count) {
 }
 
 void TerminalConsole::SetVideoMode(bool font8x8) {
-  screen_.Reset(font8x8 ? 50 : 25);
+  screen_.Reset(font8x8 ? kFont8x8Rows : kNormalRows);
   shown_.clear();
   full_redraw_ = true;
   if (!suspended_ && !closed_) CheckSize();
+}
+
+int TerminalConsole::TerminalRows() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  return LINES;
 }
 
 void TerminalConsole::Sound(unsigned hz) {

@@ -53,6 +53,7 @@ class TerminalConsole : public Console {
   WaitResult WaitLine(int timeout_ms) override;
   bool TakeEscape() override;
   void SetVideoMode(bool font8x8) override;
+  int TerminalRows() override;
   void Sound(unsigned hz) override;
   void NoSound() override;
   void Delay(unsigned ms) override;
