@@ -45,11 +45,10 @@ class TerminalSink final : public ReceiveSink {
   void SequenceText(std::string_view text) override {
     if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
   }
+  // The host terminal's bell needs no tone held for 100 ms, which would hold the line up too;
+  // the console rings it at most once in 100 ms however many arrive.
   void Bell() override {
-    if (!Config().SoundOn) return;
-    TheConsole().Sound(3000);
-    Delay(100);
-    TheConsole().NoSound();
+    if (Config().SoundOn) Scr().Put(7);
   }
 
  private:

@@ -13,10 +13,14 @@ TEST_F(TerminalTest, ReceivedControlBytes) {
   SetTextAttr(0x1E);
   Receive("a\0b\a"s);
   EXPECT_EQ(console_.RowText(1).substr(0, 4), "a b ");
-  EXPECT_TRUE(console_.tones.empty());  // BEL with sound off does nothing at all
+  EXPECT_EQ(Scr().TakeBells(), 0);  // BEL with sound off does nothing at all
   Config().SoundOn = true;
-  Receive("\a");
-  EXPECT_EQ(console_.tones, (std::vector<unsigned>{3000, 0}));
+  // A bell for each BEL, and none of them holds the line up.
+  Receive("\a\a\ac");
+  EXPECT_EQ(Scr().TakeBells(), 3);
+  EXPECT_EQ(console_.delayed_ms, 0);
+  EXPECT_TRUE(console_.tones.empty());
+  EXPECT_EQ(console_.RowText(1).substr(0, 5), "a bc ");  // a bell takes no column
   Receive("\f");
   EXPECT_EQ(At(1, 1), (Cell{' ', 0x0F}));
   EXPECT_EQ(TextAttr(), 0x0F);

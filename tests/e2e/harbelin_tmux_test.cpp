@@ -2,6 +2,7 @@
 // empty directory of its own, talking to a test board over a raw TCP line or through the
 // built-in modem. The tests type with send-keys and read the pane with capture-pane; the board
 // tells what reached the line.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,14 @@ int Seconds(const std::string& text) {
   return h * 3600 + m * 60 + s;
 }
 
+// The pane and terminal that harbelin runs in.
+struct Setting {
+  std::string term = "xterm-256color";
+  int rows = 25;                    // of 80 columns
+  std::string locale = "C.UTF-8";  // LANG and LC_ALL
+  bool log_output = false;          // every byte it writes copied to the output log
+};
+
 class HarbelinTmuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,18 +69,18 @@ class HarbelinTmuxTest : public ::testing::Test {
 
   // Starts harbelin in a new pane; com2 is what HARBELIN_COM2 says, empty for the built-in
   // modem. The pane's shell reports the exit code and then keeps the pane readable.
-  void Start(const std::string& com2 = "", const std::string& term = "xterm-256color",
-             int rows = 25) {
+  void Start(const std::string& com2 = "", const Setting& setting = {}) {
     std::string env =
         "env -u HARBELIN_COM1 -u HARBELIN_COM2 -u HARBELIN_COM3 -u HARBELIN_COM4 "
         "-u HARBELIN_PRINTER TERM=" +
-        term + " LC_ALL=C.UTF-8";
+        setting.term + " LANG=" + setting.locale + " LC_ALL=" + setting.locale;
     if (!com2.empty()) env += " HARBELIN_COM2=" + ShellQuote(com2);
-    pane_.emplace(80, rows,
+    pane_.emplace(80, setting.rows,
                   "cd " + ShellQuote(dir_.string()) + " && " + env + " " +
                       ShellQuote(HARBELIN_PATH) + "; echo EXIT=$?; sleep 600",
-                  dir_);
+                  dir_, setting.log_output ? OutputLog() : fs::path());
   }
+  fs::path OutputLog() const { return dir_ / "terminal.out"; }
 
   // Waits for the splash. A first start shows the setup menu before it: Esc leaves the menu,
   // then N keeps the defaults.
@@ -329,7 +338,7 @@ class HarbelinExitTest : public HarbelinTmuxTest, public ::testing::WithParamInt
 // readable after the full-screen mode has gone.
 TEST_P(HarbelinExitTest, AltXLeavesAfterHangingUp) {
   board_.emplace();
-  Start(TcpLine(), GetParam().term);
+  Start(TcpLine(), {.term = GetParam().term});
   ASSERT_TRUE(PassSplash());
   ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
   pane_->Keys("M-x");
@@ -814,7 +823,7 @@ std::string PasteMegabyte(const fs::path& dir, const TmuxPane& pane) {
 TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
   ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
   board_.emplace(TestBoard::Telnet::kWindowSize);
-  Start("", "xterm-256color", 51);
+  Start("", {.rows = 51});
   ASSERT_TRUE(PassSplash());
   pane_->Literal("ATDT 127.0.0.1:" + std::to_string(board_->port()));
   pane_->Keys("Enter");
@@ -849,6 +858,22 @@ TEST_F(HarbelinTmuxTest, AltVInATerminalTooSmallFor50LinesSaysSo) {
   EXPECT_EQ(pane_->Row(1), "Harbelin v1.72");
   EXPECT_TRUE(pane_->Row(25).starts_with(kStatusHead)) << pane_->History();
   EXPECT_FALSE(Contains(pane_->History(), "Please enlarge it")) << pane_->History();
+}
+
+// A hundred bells from the board ring the terminal's bell a few times at most, and hold up
+// nothing that follows.
+TEST_F(HarbelinTmuxTest, BellsFromTheBoardRingWithoutHoldingTheLine) {
+  board_.emplace();
+  Start(TcpLine(), {.log_output = true});
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  const size_t before = ReadWholeFile(OutputLog()).size();
+  board_->Send(std::string(100, '\a') + "after the bells");
+  ASSERT_TRUE(pane_->WaitForText("after the bells")) << pane_->History();
+  const std::string output = ReadWholeFile(OutputLog()).substr(before);
+  const auto bells = std::count(output.begin(), output.end(), '\a');
+  EXPECT_GE(bells, 1);
+  EXPECT_LT(bells, 10);
 }
 
 // A paste far larger than the program's key queue reaches the board whole and in order, and a

@@ -209,7 +209,8 @@ bool WaitUntil(const std::function<bool()>& condition, int deadline_ms) {
   return true;
 }
 
-TmuxPane::TmuxPane(int cols, int rows, const std::string& command, const fs::path& cleanup_dir) {
+TmuxPane::TmuxPane(int cols, int rows, const std::string& command, const fs::path& cleanup_dir,
+                   const fs::path& output_log) {
   static int serial = 0;
   socket_ = "harbelin-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   // The watchdog waits on a pipe whose other end only this object holds: when the test process
@@ -224,9 +225,17 @@ TmuxPane::TmuxPane(int cols, int rows, const std::string& command, const fs::pat
     watchdog_fd_ = pipe_fds[1];
   }
   // Remain-on-exit is set before the pane starts, so that even a command that ends at once
-  // leaves its last screen to read.
-  Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session", "-d",
-        "-s", "t", "-x", std::to_string(cols), "-y", std::to_string(rows), command});
+  // leaves its last screen to read. The pane's output is read only once the commands given here
+  // are done, so a pipe set up among them misses nothing.
+  std::vector<std::string> args = {
+      "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session", "-d",
+      "-s",           "t", "-x",         std::to_string(cols),   "-y", std::to_string(rows),
+      command};
+  if (!output_log.empty()) {
+    args.insert(args.end(),
+                {";", "pipe-pane", "-O", "-t", "t", "cat > " + ShellQuote(output_log.string())});
+  }
+  Tmux(args);
 }
 
 TmuxPane::~TmuxPane() {

@@ -50,11 +50,13 @@ bool WaitUntil(const std::function<bool()>& condition, int deadline_ms = kDeadli
 // One tmux server of its own (a socket unique to this process and pane) with one detached pane
 // running a shell command. The pane stays readable after its command has ended. Should the test
 // process die before the pane is destroyed, a watchdog kills the server and removes
-// cleanup_dir (when given), so that nothing is left behind.
+// cleanup_dir (when given), so that nothing is left behind. With output_log, every byte the
+// command writes to the terminal is also copied to that file, from its first on.
 class TmuxPane {
  public:
   TmuxPane(int cols, int rows, const std::string& command,
-           const std::filesystem::path& cleanup_dir = {});
+           const std::filesystem::path& cleanup_dir = {},
+           const std::filesystem::path& output_log = {});
   // Kills the server and waits (up to a deadline) until the pane's processes have ended, so
   // that none of them still writes into the test's files afterwards.
   ~TmuxPane();
