@@ -26,6 +26,8 @@ constexpr const char* kUsage =
     "Environment: HARBELIN_COM1..HARBELIN_COM4 choose what stands behind each port:\n"
     "unset or 'modem' the built-in modem (ATDT host[:port] dials telnet), a device\n"
     "path such as /dev/ttyUSB0, 'tcp:HOST:PORT' for a raw TCP line, or 'none'.\n"
+    "A device uses RTS/CTS flow control; add ',noflow' (/dev/ttyS0,noflow) for a\n"
+    "cable without those wires.\n"
     "HARBELIN_PRINTER names the printer (a file, or '|command'); COMSPEC or SHELL\n"
     "the command interpreter.\n";
 

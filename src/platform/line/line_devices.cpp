@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/line/line_device.h"
 #include "platform/line/modem.h"
@@ -29,7 +30,16 @@ std::unique_ptr<LineDevice> OpenLineDevice(int port, std::string* why) {
     if (!line) *why = variable + ": " + *why;
     return line;
   }
-  std::unique_ptr<SerialDevice> line = SerialDevice::Open(setting, why);
+  // "PATH,noflow": a cable without the RTS and CTS wires.
+  constexpr std::string_view kNoFlow = ",noflow";
+  std::string path = setting;
+  SerialDevice::FlowControl flow = SerialDevice::FlowControl::kRtsCts;
+  if (path.size() > kNoFlow.size() &&
+      strcasecmp(path.c_str() + path.size() - kNoFlow.size(), kNoFlow.data()) == 0) {
+    path.resize(path.size() - kNoFlow.size());
+    flow = SerialDevice::FlowControl::kNone;
+  }
+  std::unique_ptr<SerialDevice> line = SerialDevice::Open(path, why, flow);
   if (!line) *why = variable + ": " + *why;
   return line;
 }

@@ -113,7 +113,8 @@ void SetTermiosLine(termios& t, const LineSettings& settings) {
   if (settings.stop_bits == 2) t.c_cflag |= CSTOPB;
 }
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::string* why) {
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::string* why,
+                                                 FlowControl flow) {
   UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
     *why = OpenFailure(path, errno);
@@ -138,6 +139,8 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::s
   cfmakeraw(&raw);
   raw.c_cflag |= CLOCAL | CREAD;  // carrier is read through TIOCMGET, never waited for
   raw.c_cflag &= ~(CRTSCTS | HUPCL);
+  // With flow control the port drops RTS while its buffer is full, so that nothing is lost.
+  if (flow == FlowControl::kRtsCts) raw.c_cflag |= CRTSCTS;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(device->stream_.fd(), TCSANOW, &raw) != 0) {

@@ -1,6 +1,7 @@
 // A real serial port (HARBELIN_COMn=/dev/ttyUSB0 and the like) through termios. The port is
-// taken for this program alone (flock and TIOCEXCL), set raw with the line's speed and frame,
-// and given back as it was found: drained, with its former settings, on every way out.
+// taken for this program alone (flock and TIOCEXCL), set raw with the line's speed and frame
+// and with RTS/CTS flow control (what a modem expects; a three-wire cable goes without), and
+// given back as it was found: drained, with its former settings, on every way out.
 #pragma once
 
 #include <termios.h>
@@ -23,10 +24,13 @@ void SetTermiosLine(termios& t, const LineSettings& settings);
 
 class SerialDevice : public LineDevice {
  public:
-  // Opens and takes the port at path, set to 2400 bits per second, 8N1. Returns null when it
-  // cannot; *why then says so plainly: no such device, permission denied (and the group to
-  // join), in use by another program, not a serial device.
-  static std::unique_ptr<SerialDevice> Open(const std::string& path, std::string* why);
+  enum class FlowControl { kRtsCts, kNone };
+
+  // Opens and takes the port at path, set to 2400 bits per second, 8N1, with the flow control
+  // given. Returns null when it cannot; *why then says so plainly: no such device, permission
+  // denied (and the group to join), in use by another program, not a serial device.
+  static std::unique_ptr<SerialDevice> Open(const std::string& path, std::string* why,
+                                            FlowControl flow = FlowControl::kRtsCts);
   ~SerialDevice() override;
 
   void AddPollFds(std::vector<pollfd>& fds, bool want_write) override;

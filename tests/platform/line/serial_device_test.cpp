@@ -7,16 +7,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/line/line_device.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -151,6 +155,55 @@ TEST_F(SerialDeviceTest, SpeedAndFrameReachTermiosAndTheOldSettingsComeBack) {
   EXPECT_EQ(after.c_cflag, before.c_cflag);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// What `stty -a` says of the terminal open as fd, word by word.
+std::vector<std::string> SttyWords(int fd) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  const char* argv[] = {"stty", "-a", nullptr};
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawnp(&pid, "stty", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+  close(out[0]);
+  if (spawned == 0) waitpid(pid, nullptr, 0);
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// RTS/CTS flow control is on unless the port's setting ends in ",noflow", and the port gets
+// its own setting back at the end. stty reads the port through a descriptor opened before the
+// device locked it.
+TEST_F(SerialDeviceTest, FlowControlIsOnUnlessTheSettingSaysNoflow) {
+  const bool before = (Observed().c_cflag & CRTSCTS) != 0;
+  struct Case {
+    std::string suffix;
+    const char* stty_word;
+  };
+  for (const Case& c : {Case{"", "crtscts"}, Case{",noflow", "-crtscts"},
+                        Case{",NoFlow", "-crtscts"}}) {
+    setenv("HARBELIN_COM4", (device_path + c.suffix).c_str(), 1);
+    std::string why;
+    std::unique_ptr<LineDevice> device = OpenLineDevice(4, &why);
+    ASSERT_TRUE(device) << c.suffix << ": " << why;
+    const std::vector<std::string> words = SttyWords(observer.get());
+    EXPECT_NE(std::find(words.begin(), words.end(), c.stty_word), words.end()) << c.suffix;
+    EXPECT_EQ((Observed().c_cflag & CRTSCTS) != 0, c.suffix.empty()) << c.suffix;
+    device.reset();
+    EXPECT_EQ((Observed().c_cflag & CRTSCTS) != 0, before) << c.suffix;
+  }
+  unsetenv("HARBELIN_COM4");
 }
 
 TEST_F(SerialDeviceTest, APortIsTakenOnlyOnce) {
