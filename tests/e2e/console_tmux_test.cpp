@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 struct TermCase {
   const char* term;
-  const char* locale;  // "C" makes the console fall back to a UTF-8 locale of its own
+  const char* locale;
   bool bright_by_bold;
   bool alternate_screen;
 };
@@ -216,7 +217,7 @@ TEST_P(ConsoleTmuxTest, EndLeavesTheLastScreenAsPlainTextAndTheTerminalAsItWas) 
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleTmuxTest,
                          ::testing::Values(TermCase{"xterm-256color", "C.UTF-8", false, true},
-                                           TermCase{"tmux-256color", "C", false, true},
+                                           TermCase{"tmux-256color", "C.UTF-8", false, true},
                                            TermCase{"linux", "C.UTF-8", true, false}),
                          [](const ::testing::TestParamInfo<TermCase>& param_info) {
                            std::string name = param_info.param.term;
@@ -282,6 +283,64 @@ TEST_F(ConsoleTmuxXtermTest, TerminationSignalsEndTheProgramThroughItsExitPath) 
     EXPECT_NE(pane.History().find("Halted with code " + code), std::string::npos);
     EXPECT_TRUE(ModesRestored()) << "signal " << sig;
   }
+}
+
+// A captured row (capture-pane -e) with the terminal's line drawing (shifted out, ^N ... ^O)
+// turned into the characters it shows, and the colours dropped.
+std::string ShowLineDrawing(const std::string& styled_row) {
+  static const std::pair<char, const char*> kDrawn[] = {
+      {'q', "─"}, {'x', "│"}, {'l', "┌"}, {'k', "┐"}, {'m', "└"}, {'j', "┘"},
+      {'t', "├"}, {'u', "┤"}, {'w', "┬"}, {'v', "┴"}, {'n', "┼"}, {'a', "▒"},
+      {'0', "▮"}, {'`', "◆"}, {'~', "·"}, {'f', "°"}, {'g', "±"}, {'}', "£"},
+      {'{', "π"}, {'y', "≤"}, {'z', "≥"}, {',', "←"}, {'+', "→"}, {'-', "↑"}, {'.', "↓"}};
+  std::string text;
+  bool drawing = false;
+  for (size_t i = 0; i < styled_row.size(); ++i) {
+    const char c = styled_row[i];
+    if (c == '\x1b') {
+      i = styled_row.find('m', i);
+    } else if (c == '\x0e' || c == '\x0f') {
+      drawing = c == '\x0e';
+    } else if (drawing) {
+      const auto* found =
+          std::find_if(std::begin(kDrawn), std::end(kDrawn), [&](auto& d) { return d.first == c; });
+      text += found != std::end(kDrawn) ? found->second : std::string(1, c);
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// In a locale that is not UTF-8 the glyphs are what the locale can show: the terminal's line
+// drawing (double lines drawn single) and ASCII stand-ins. Not one byte above 0x7F reaches the
+// terminal, in the screen or in what is printed at the end.
+TEST_F(ConsoleTmuxXtermTest, InAnEightBitLocaleGlyphsAreLineDrawingAndAscii) {
+  TermCase c_locale = xterm_;
+  c_locale.locale = "C";
+  const fs::path output = dir_ / "output";
+  TmuxPane pane(80, 25, Command(c_locale), {}, output);
+  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+  const std::vector<std::string> rows =
+      SplitLines(pane.Tmux({"capture-pane", "-e", "-p", "-t", "t"}));
+  ASSERT_GE(rows.size(), 17u);
+  const char* const kExpected[] = {
+      "0  oo*◆**·#o#*****",  "1 ><|!PS_|^v><L-^v", "8 CueaaaaceeeiiiAA",  "9 EaAooouuyOUc£YPf",
+      "B #▒▒│┤┤┤┐┐┤│┐┘┘┘┐", "C └┴┬├─┼├├└┌┴┬├─┼┴", "D ┴┬┬└└┌┌┼┼┘┌#_[]\"", "F =±≥≤||/~°··vn2#",
+  };
+  for (const char* expected : kExpected) {
+    const int row = 2 + std::string("0123456789ABCDEF").find(expected[0]);
+    const std::string shown = ShowLineDrawing(rows[static_cast<size_t>(row - 1)]);
+    EXPECT_EQ(Columns(shown, 1, 18), expected);
+  }
+  EXPECT_EQ(Columns(ShowLineDrawing(rows[1]), 21, 55),
+            "       ┌────┐ ┌────┐ ┌────┐ ┌────┐ ┌────┐ ┌────┐ |====|");
+  pane.Keys("C-x");
+  ASSERT_TRUE(pane.WaitForText("exit 0")) << pane.History();
+  EXPECT_NE(pane.History().find("B :%#|++++++|+++++\n"), std::string::npos) << pane.History();
+  const std::string written = ReadWholeFile(output);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(std::count_if(written.begin(), written.end(), [](char b) { return b & 0x80; }), 0);
 }
 
 TEST_F(ConsoleTmuxXtermTest, SuspendLendsTheTerminalAndResumeRedrawsTheGrid) {

@@ -876,6 +876,41 @@ TEST_F(HarbelinTmuxTest, BellsFromTheBoardRingWithoutHoldingTheLine) {
   EXPECT_LT(bells, 10);
 }
 
+// In the C locale a board that sends every byte value makes the program write no byte from
+// 0x80 to 0x9F, which a terminal in 8-bit mode would take as commands; line drawing goes
+// through the terminal's own character set.
+TEST_F(HarbelinTmuxTest, InTheCLocaleNoByteFromTheBoardBecomesATerminalCommand) {
+  board_.emplace();
+  Start(TcpLine(), {.locale = "C", .log_output = true});
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  board_->Send(every_byte + "\r\n" + every_byte + "\r\nthe end");
+  ASSERT_TRUE(pane_->WaitForText("the end")) << pane_->History();
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)? ")) << pane_->History();
+  pane_->Keys("y");
+  EXPECT_EQ(ExitCode(), 0) << pane_->History();
+
+  // The C locale is ASCII: no byte above 0x7F at all, so none from 0x80 to 0x9F.
+  const std::string written = ReadWholeFile(OutputLog());
+  ASSERT_TRUE(Contains(written, "the end"));
+  EXPECT_EQ(std::count_if(written.begin(), written.end(), [](char c) { return c & 0x80; }), 0);
+  EXPECT_TRUE(Contains(written, "\x1b(0")) << "no line drawing";
+}
+
+// A terminal that cannot place the cursor shows nothing usable: refused before anything is
+// drawn or created, as a missing terminal is.
+TEST_F(HarbelinTmuxTest, TermDumbIsRefused) {
+  Start("", {.term = "dumb"});
+  EXPECT_EQ(ExitCode(), 1) << pane_->History();
+  EXPECT_TRUE(Contains(pane_->History(),
+                       "harbelin: Harbelin needs a terminal: TERM=dumb cannot place the cursor.\n"))
+      << pane_->History();
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 // A paste far larger than the program's key queue reaches the board whole and in order, and a
 // key typed after it comes after it.
 TEST_F(HarbelinTmuxTest, AMegabytePasteArrivesWhole) {

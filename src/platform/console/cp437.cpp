@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace harbelin {
@@ -156,6 +157,56 @@ constexpr char32_t kHigh[128] = {
 
 constexpr char32_t kDelete = U'\u2302';
 
+// ASCII stand-ins for bytes 0x00-0x1F and 0x80-0xFF, in the order of the tables above.
+constexpr std::string_view kAsciiLow = " oo*****#o#*****><|!PS_|^v><L-^v";
+constexpr std::string_view kAsciiHigh =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>"
+    ":%#|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#_[]\""
+    "aBGpSsutFOOd8fen"
+    "=+><||/~o..vn2# ";
+static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
+
+// The VT100 line-drawing characters, by the CP437 bytes drawn with them.
+constexpr std::array<char, 256> kLineDrawing = [] {
+  std::array<char, 256> table{};
+  const std::pair<std::string_view, char> groups[] = {
+      {"\xC4\xCD", 'q'},                  // horizontal lines
+      {"\xB3\xBA", 'x'},                  // vertical lines
+      {"\xDA\xC9\xD5\xD6", 'l'},          // upper-left corners
+      {"\xBF\xBB\xB8\xB7", 'k'},          // upper-right corners
+      {"\xC0\xC8\xD4\xD3", 'm'},          // lower-left corners
+      {"\xD9\xBC\xBE\xBD", 'j'},          // lower-right corners
+      {"\xC3\xCC\xC6\xC7", 't'},          // tees pointing right
+      {"\xB4\xB9\xB5\xB6", 'u'},          // tees pointing left
+      {"\xC2\xCB\xD1\xD2", 'w'},          // tees pointing down
+      {"\xC1\xCA\xCF\xD0", 'v'},          // tees pointing up
+      {"\xC5\xCE\xD8\xD7", 'n'},          // crossings
+      {"\xB0", 'h'},                      // light shade: board of squares
+      {"\xB1\xB2", 'a'},                  // shades: checker board
+      {"\xDB\xFE", '0'},                  // blocks
+      {"\x04", '`'},                      // diamond
+      {"\x07\xF9\xFA", '~'},              // bullets
+      {"\x18", '-'},                      // arrows up, down, right, left
+      {"\x19", '.'},
+      {"\x1A", '+'},
+      {"\x1B", ','},
+      {"\xF8", 'f'},                      // degree
+      {"\xF1", 'g'},                      // plus-minus
+      {"\xF3", 'y'},                      // less or equal, greater or equal
+      {"\xF2", 'z'},
+      {"\xE3", '{'},                      // pi
+      {"\x9C", '}'},                      // pound sign
+  };
+  for (const auto& [bytes, name] : groups) {
+    for (char b : bytes) table[static_cast<uint8_t>(b)] = name;
+  }
+  return table;
+}();
+
 // Code point and byte of every non-ASCII glyph, sorted by code point for the reverse lookup.
 using ReverseTable = std::array<std::pair<char32_t, uint8_t>, 32 + 1 + 128 - 1>;
 
@@ -176,6 +227,17 @@ char32_t Cp437Glyph(uint8_t byte) {
   if (byte < 0x7F) return byte;
   if (byte == 0x7F) return kDelete;
   return kHigh[byte - 0x80];
+}
+
+char Cp437Ascii(uint8_t byte) {
+  if (byte < 0x20) return kAsciiLow[byte];
+  if (byte < 0x7F) return static_cast<char>(byte);
+  if (byte == 0x7F) return '^';
+  return kAsciiHigh[byte - 0x80];
+}
+
+char Cp437LineDrawing(uint8_t byte) {
+  return kLineDrawing[byte];
 }
 
 int Cp437FromUnicode(char32_t code_point) {

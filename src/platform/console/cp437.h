@@ -16,6 +16,16 @@ char32_t Cp437Glyph(uint8_t byte);
 // code page 437 has no such character.
 int Cp437FromUnicode(char32_t code_point);
 
+// For a host terminal that cannot show the glyphs (a locale that is not UTF-8): an ASCII
+// character that stands in for the glyph (a letter without its accent, + for a corner, # for
+// a block); ASCII bytes stand for themselves and 0x00 and 0xFF for a blank.
+char Cp437Ascii(uint8_t byte);
+
+// The terminal's line-drawing character nearest to the glyph, by its VT100 name as terminal
+// descriptions list them (q a horizontal line, l an upper-left corner, a a shade, ...; double
+// lines are drawn single); 0 for a glyph that has none.
+char Cp437LineDrawing(uint8_t byte);
+
 // Appends the UTF-8 encoding of code_point to out.
 void AppendUtf8(std::string& out, char32_t code_point);
 

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <cwctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,16 +144,25 @@ bool LocaleIsUtf8() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// Glyphs need a UTF-8 locale for ncursesw to pass them on; the user's may be "C" (as under a
-// bare ssh or a service), so fall back to the always-present C.UTF-8.
-bool UseUtf8Locale() {
-  setlocale(LC_CTYPE, "");
-  if (LocaleIsUtf8()) return true;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (setlocale(LC_CTYPE, name) != nullptr && LocaleIsUtf8()) return true;
+// A terminal in an 8-bit mode takes the bytes 0x80 to 0x9F as commands (0x9B starts a control
+// sequence, 0x9D an OSC), so none of them may ever be written as part of a glyph.
+bool IsC1(uint8_t byte) {
+  return byte >= 0x80 && byte <= 0x9F;
+}
+
+// How code_point is written in the user's locale, when it can be shown there in one column
+// without a byte that an 8-bit terminal would take as a command; "" otherwise.
+std::string LocaleText(char32_t code_point) {
+  const auto wide = static_cast<wchar_t>(code_point);
+  if (!iswprint(static_cast<wint_t>(wide)) || wcwidth(wide) != 1) return "";
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const size_t n = wcrtomb(bytes, wide, &state);
+  if (n == static_cast<size_t>(-1) || n == 0) return "";
+  for (size_t i = 0; i < n; ++i) {
+    if (IsC1(static_cast<uint8_t>(bytes[i]))) return "";
   }
-  setlocale(LC_CTYPE, "");
-  return false;
+  return std::string(bytes, n);
 }
 
 bool IsBlank(uint8_t ch) {
@@ -178,7 +190,9 @@ TerminalConsole::TerminalConsole() {
   if (term == nullptr || *term == '\0') {
     throw std::runtime_error("Harbelin needs to know the terminal: TERM is not set.");
   }
-  utf8_ = UseUtf8Locale();
+  // The user's locale says what the terminal can show.
+  setlocale(LC_CTYPE, "");
+  utf8_ = LocaleIsUtf8();
   if (tcgetattr(STDIN_FILENO, &shell_modes) != 0) {
     throw std::runtime_error(std::string("Harbelin cannot set up the terminal: ") +
                              std::strerror(errno));
@@ -190,15 +204,28 @@ TerminalConsole::TerminalConsole() {
   // Our handlers go in first, so that curses installs none of its own for these signals.
   InstallSignals();
   curses_screen = newterm(nullptr, stdout, stdin);
-  if (curses_screen == nullptr) {
+  auto refuse = [&](const std::string& why) {
+    if (curses_screen != nullptr) {
+      endwin();
+      delscreen(curses_screen);
+      curses_screen = nullptr;
+    }
     RestoreSignals();
     close(wake_pipe[0]);
     close(wake_pipe[1]);
     tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
-    throw std::runtime_error(std::string("Harbelin cannot use this terminal: TERM=") + term +
-                             " is not described on this system.");
+    throw std::runtime_error(why);
+  };
+  if (curses_screen == nullptr) {
+    refuse(std::string("Harbelin cannot use this terminal: TERM=") + term +
+           " is not described on this system.");
   }
   set_term(curses_screen);
+  // A terminal that cannot place the cursor (TERM=dumb) would show nothing usable.
+  const char* cursor_address = tigetstr("cup");
+  if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
+    refuse(std::string("Harbelin needs a terminal: TERM=") + term + " cannot place the cursor.");
+  }
   live_console = this;
   in_full_screen = 1;
 
@@ -238,6 +265,7 @@ TerminalConsole::TerminalConsole() {
   ctrl_home_code_ = KeyCodeOf("kHOM5");
   ctrl_end_code_ = KeyCodeOf("kEND5");
 
+  ChooseGlyphs();
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCapability(name);
   old_terminate = std::set_terminate(OnTerminate);
   if (!exit_handler_registered) {
@@ -271,6 +299,32 @@ void TerminalConsole::Close() {
   PrintGrid();
 }
 
+void TerminalConsole::ChooseGlyphs() {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    const char32_t glyph = Cp437Glyph(byte);
+    Glyph& chosen = glyphs_[byte];
+    if (utf8_) {
+      chosen = Glyph{static_cast<wchar_t>(glyph), false, ""};
+      AppendUtf8(chosen.text, glyph);
+      continue;
+    }
+    const std::string text = LocaleText(glyph);
+    if (!text.empty()) {
+      chosen = Glyph{static_cast<wchar_t>(glyph), false, text};
+      continue;
+    }
+    const char ascii = Cp437Ascii(byte);
+    chosen = Glyph{static_cast<wchar_t>(ascii), false, std::string(1, ascii)};
+    // The terminal's own line drawing, unless it would write a byte taken as a command there.
+    const char line = Cp437LineDrawing(byte);
+    if (line != 0 && !IsC1(static_cast<uint8_t>(acs_map[static_cast<uint8_t>(line)]))) {
+      chosen.ch = static_cast<wchar_t>(line);
+      chosen.line_drawing = true;
+    }
+  }
+}
+
 void TerminalConsole::PrintGrid() {
   int last = screen_.Rows();
   auto blank_row = [&](int row) {
@@ -283,7 +337,7 @@ void TerminalConsole::PrintGrid() {
     const Cell* cells = screen_.Row(row);
     int end = Screen::kColumns;
     while (end > 0 && IsBlank(cells[end - 1].ch)) --end;
-    for (int col = 0; col < end; ++col) AppendUtf8(text, Cp437Glyph(cells[col].ch));
+    for (int col = 0; col < end; ++col) text += glyphs_[cells[col].ch].text;
     text.push_back('\n');
   }
   if (!terminal_gone_) WriteAll(STDOUT_FILENO, text);
@@ -681,9 +735,10 @@ void TerminalConsole::DrawCell(int row, int col, Cell cell) {
       if (bg != 0) attrs |= A_REVERSE;
       break;
   }
-  char32_t glyph = Cp437Glyph(cell.ch);
-  wchar_t text[2] = {static_cast<wchar_t>(utf8_ || glyph < 0x80 ? glyph : U'?'), L'\0'};
+  const Glyph& glyph = glyphs_[cell.ch];
+  wchar_t text[2] = {glyph.ch, L'\0'};
   cchar_t cc;
+  if (glyph.line_drawing) attrs |= A_ALTCHARSET;
   setcchar(&cc, text, attrs, pair, nullptr);
   mvwadd_wch(stdscr, row - 1, col - 1, &cc);
 }

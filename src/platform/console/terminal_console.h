@@ -4,7 +4,9 @@
 // Drawing is throttled: the grid reaches the terminal when the program waits for input (Wait,
 // ReadKey, Delay) and at most about 60 times a second while data floods in; only changed cells
 // are passed to curses. Every cell is drawn as its code page 437 glyph, so no byte of the grid
-// ever reaches the terminal as a control character.
+// ever reaches the terminal as a control character. In a locale that is not UTF-8 a glyph the
+// locale cannot show is drawn with the terminal's line-drawing characters or an ASCII
+// stand-in, and no byte from 0x80 to 0x9F (commands to a terminal in 8-bit mode) is written.
 //
 // A terminal smaller than the grid shows only a plain request to enlarge it. Keys typed
 // meanwhile are kept and reach the program once the grid can be seen again, so that nothing is
@@ -25,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/console/console.h"
@@ -35,8 +38,9 @@ namespace harbelin {
 class TerminalConsole : public Console {
  public:
   // Enters full-screen mode on the terminal of standard input and output, with a 25-row grid.
-  // Throws std::runtime_error with a plain reason when there is no usable terminal; the
-  // terminal is then left as it was. Only one may exist at a time.
+  // Throws std::runtime_error with a plain reason when there is no usable terminal (none, an
+  // unknown TERM, or one that cannot place the cursor, as TERM=dumb); the terminal is then
+  // left as it was. Only one may exist at a time.
   TerminalConsole();
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
@@ -67,6 +71,14 @@ class TerminalConsole : public Console {
  private:
   // Writes the grid's rows as plain text (trailing blanks and blank rows at the end dropped).
   void PrintGrid();
+  // How each CP437 byte is drawn and printed, for the locale and the terminal.
+  void ChooseGlyphs();
+  struct Glyph {
+    wchar_t ch = L' ';
+    bool line_drawing = false;  // ch names one of the terminal's line-drawing characters
+    std::string text;           // as printed after the end, in the locale's encoding
+  };
+  Glyph glyphs_[256];
   enum class ColourMode { kSixteen, kEightBold, kMonochrome };
 
   // Wait and WaitLine: whether keys already waiting end the wait.
