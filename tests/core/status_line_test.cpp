@@ -76,6 +76,21 @@ TEST_F(StatusLineTest, ACallThatEndsIsLoggedAndItsTimeAddedOnce) {
   EXPECT_EQ(CurrentRecord, kNoRecord);
 }
 
+// Long enough that a clock off by a hundredth would show: exactly 1800 seconds booked.
+TEST_F(StatusLineTest, AThirtyMinuteCallBooksExactly1800Seconds) {
+  DialedBoard("Board One");
+  line_->carrier = true;
+  uart_->Pump();
+  UpdateStatusLine();
+  console_.Advance(30 * 60 * 1000);
+  line_->carrier = false;
+  uart_->Pump();
+  UpdateStatusLine();
+  EXPECT_EQ(ReadWholeFile("harbelin.log"),
+            "05/07/93  9:35:03:  Disconnected, elapsed time  0:30:00\r\n");
+  EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 1900u);
+}
+
 TEST_F(StatusLineTest, TheWriteBackNeverOverwritesAnotherBoard) {
   DialedBoard("Board One");
   DialEntry other = EmptyEntry();

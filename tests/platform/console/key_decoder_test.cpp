@@ -37,6 +37,8 @@ TEST(KeyDecoder, SequencesBecomePcKeys) {
       {"rxvt Ctrl-Home", "\x1b[7^", {0, scan::kCtrlHome}},
       {"rxvt Ctrl-End", "\x1b[8^", {0, scan::kCtrlEnd}},
       {"xterm Ctrl-End", "\x1b[1;5F", {0, scan::kCtrlEnd}},
+      {"PgUp", "\x1b[5~", {0, scan::kPgUp}},
+      {"PgDn", "\x1b[6~", {0, scan::kPgDn}},
       {"application-mode F1", "\x1bOP", {0, scan::kF1}},
       {"old xterm Shift-F2", "\x1bO2Q", {0, scan::ShiftF(2)}},
       {"keypad Enter", "\x1bOM", {13}},
