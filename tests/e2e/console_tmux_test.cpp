@@ -289,10 +289,10 @@ TEST_F(ConsoleTmuxXtermTest, TerminationSignalsEndTheProgramThroughItsExitPath) 
 // turned into the characters it shows, and the colours dropped.
 std::string ShowLineDrawing(const std::string& styled_row) {
   static const std::pair<char, const char*> kDrawn[] = {
-      {'q', "─"}, {'x', "│"}, {'l', "┌"}, {'k', "┐"}, {'m', "└"}, {'j', "┘"},
-      {'t', "├"}, {'u', "┤"}, {'w', "┬"}, {'v', "┴"}, {'n', "┼"}, {'a', "▒"},
-      {'0', "▮"}, {'`', "◆"}, {'~', "·"}, {'f', "°"}, {'g', "±"}, {'}', "£"},
-      {'{', "π"}, {'y', "≤"}, {'z', "≥"}, {',', "←"}, {'+', "→"}, {'-', "↑"}, {'.', "↓"}};
+      {'q', "─"}, {'x', "│"}, {'l', "┌"}, {'k', "┐"}, {'m', "└"}, {'j', "┘"}, {'t', "├"},
+      {'u', "┤"}, {'w', "┬"}, {'v', "┴"}, {'n', "┼"}, {'a', "▒"}, {'0', "▮"}, {'`', "◆"},
+      {'~', "·"}, {'f', "°"}, {'g', "±"}, {'}', "£"}, {'{', "π"}, {'y', "≤"}, {'z', "≥"},
+      {',', "←"}, {'+', "→"}, {'-', "↑"}, {'.', "↓"}};
   std::string text;
   bool drawing = false;
   for (size_t i = 0; i < styled_row.size(); ++i) {
@@ -325,7 +325,7 @@ TEST_F(ConsoleTmuxXtermTest, InAnEightBitLocaleGlyphsAreLineDrawingAndAscii) {
       SplitLines(pane.Tmux({"capture-pane", "-e", "-p", "-t", "t"}));
   ASSERT_GE(rows.size(), 17u);
   const char* const kExpected[] = {
-      "0  oo*◆**·#o#*****",  "1 ><|!PS_|^v><L-^v", "8 CueaaaaceeeiiiAA",  "9 EaAooouuyOUc£YPf",
+      "0  oo*◆**·#o#*****", "1 ><|!PS_|^v><L-^v", "8 CueaaaaceeeiiiAA",  "9 EaAooouuyOUc£YPf",
       "B #▒▒│┤┤┤┐┐┤│┐┘┘┘┐", "C └┴┬├─┼├├└┌┴┬├─┼┴", "D ┴┬┬└└┌┌┼┼┘┌#_[]\"", "F =±≥≤||/~°··vn2#",
   };
   for (const char* expected : kExpected) {

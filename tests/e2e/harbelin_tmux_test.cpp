@@ -54,9 +54,9 @@ int Seconds(const std::string& text) {
 // The pane and terminal that harbelin runs in.
 struct Setting {
   std::string term = "xterm-256color";
-  int rows = 25;                    // of 80 columns
+  int rows = 25;                   // of 80 columns
   std::string locale = "C.UTF-8";  // LANG and LC_ALL
-  bool log_output = false;          // every byte it writes copied to the output log
+  bool log_output = false;         // every byte it writes copied to the output log
 };
 
 class HarbelinTmuxTest : public ::testing::Test {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/exit_hooks.h"
 #include "platform/console/memory_console.h"
+#include "platform/exit_hooks.h"
 #include "platform/pc/io_ports.h"
 #include "platform/pc/pic.h"
 #include "platform/pc/uart.h"
@@ -308,7 +308,9 @@ TEST_F(ComTest, SendBytesStopsOnEscWhileTheLineTakesNothing) {
       console.Type("a");
       console.Extended(27);
     } else {
-      console.Type("\x1b" "b");
+      console.Type(
+          "\x1b"
+          "b");
     }
   };
   const std::string bytes = Pattern(3 * Uart::kTransmitStage, 4);
@@ -317,7 +319,8 @@ TEST_F(ComTest, SendBytesStopsOnEscWhileTheLineTakesNothing) {
   EXPECT_EQ(console.PendingKeys(), 4u);
   EXPECT_EQ(std::string({char(console.ReadKey()), char(console.ReadKey()), char(console.ReadKey()),
                          char(console.ReadKey())}),
-            "a\x00\x1b" "b"s);
+            "a\x00\x1b"
+            "b"s);
   // What went before the stop is whole: a ring's worth taken at each wait, then nothing more.
   peer->send_room = SIZE_MAX;
   uart.Pump();

@@ -249,9 +249,9 @@ void TestBoard::TakeSubnegotiation() {
 // Answers only requests that change an option's state, so that two sides never echo each
 // other's answers forever.
 void TestBoard::Negotiate(uint8_t verb, uint8_t option) {
-  const bool agree = telnet_ != Telnet::kRefuse &&
-                     (option == kBinaryOption || option == kSgaOption ||
-                      (telnet_ == Telnet::kWindowSize && option == kNawsOption));
+  const bool agree =
+      telnet_ != Telnet::kRefuse && (option == kBinaryOption || option == kSgaOption ||
+                                     (telnet_ == Telnet::kWindowSize && option == kNawsOption));
   auto reply = [&](uint8_t answer) {
     outgoing_.push_back(static_cast<char>(kIac));
     outgoing_.push_back(static_cast<char>(answer));

@@ -227,10 +227,22 @@ TmuxPane::TmuxPane(int cols, int rows, const std::string& command, const fs::pat
   // Remain-on-exit is set before the pane starts, so that even a command that ends at once
   // leaves its last screen to read. The pane's output is read only once the commands given here
   // are done, so a pipe set up among them misses nothing.
-  std::vector<std::string> args = {
-      "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session", "-d",
-      "-s",           "t", "-x",         std::to_string(cols),   "-y", std::to_string(rows),
-      command};
+  std::vector<std::string> args = {"start-server",
+                                   ";",
+                                   "set-option",
+                                   "-g",
+                                   "remain-on-exit",
+                                   "on",
+                                   ";",
+                                   "new-session",
+                                   "-d",
+                                   "-s",
+                                   "t",
+                                   "-x",
+                                   std::to_string(cols),
+                                   "-y",
+                                   std::to_string(rows),
+                                   command};
   if (!output_log.empty()) {
     args.insert(args.end(),
                 {";", "pipe-pane", "-O", "-t", "t", "cat > " + ShellQuote(output_log.string())});

@@ -174,32 +174,32 @@ static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
 constexpr std::array<char, 256> kLineDrawing = [] {
   std::array<char, 256> table{};
   const std::pair<std::string_view, char> groups[] = {
-      {"\xC4\xCD", 'q'},                  // horizontal lines
-      {"\xB3\xBA", 'x'},                  // vertical lines
-      {"\xDA\xC9\xD5\xD6", 'l'},          // upper-left corners
-      {"\xBF\xBB\xB8\xB7", 'k'},          // upper-right corners
-      {"\xC0\xC8\xD4\xD3", 'm'},          // lower-left corners
-      {"\xD9\xBC\xBE\xBD", 'j'},          // lower-right corners
-      {"\xC3\xCC\xC6\xC7", 't'},          // tees pointing right
-      {"\xB4\xB9\xB5\xB6", 'u'},          // tees pointing left
-      {"\xC2\xCB\xD1\xD2", 'w'},          // tees pointing down
-      {"\xC1\xCA\xCF\xD0", 'v'},          // tees pointing up
-      {"\xC5\xCE\xD8\xD7", 'n'},          // crossings
-      {"\xB0", 'h'},                      // light shade: board of squares
-      {"\xB1\xB2", 'a'},                  // shades: checker board
-      {"\xDB\xFE", '0'},                  // blocks
-      {"\x04", '`'},                      // diamond
-      {"\x07\xF9\xFA", '~'},              // bullets
-      {"\x18", '-'},                      // arrows up, down, right, left
+      {"\xC4\xCD", 'q'},          // horizontal lines
+      {"\xB3\xBA", 'x'},          // vertical lines
+      {"\xDA\xC9\xD5\xD6", 'l'},  // upper-left corners
+      {"\xBF\xBB\xB8\xB7", 'k'},  // upper-right corners
+      {"\xC0\xC8\xD4\xD3", 'm'},  // lower-left corners
+      {"\xD9\xBC\xBE\xBD", 'j'},  // lower-right corners
+      {"\xC3\xCC\xC6\xC7", 't'},  // tees pointing right
+      {"\xB4\xB9\xB5\xB6", 'u'},  // tees pointing left
+      {"\xC2\xCB\xD1\xD2", 'w'},  // tees pointing down
+      {"\xC1\xCA\xCF\xD0", 'v'},  // tees pointing up
+      {"\xC5\xCE\xD8\xD7", 'n'},  // crossings
+      {"\xB0", 'h'},              // light shade: board of squares
+      {"\xB1\xB2", 'a'},          // shades: checker board
+      {"\xDB\xFE", '0'},          // blocks
+      {"\x04", '`'},              // diamond
+      {"\x07\xF9\xFA", '~'},      // bullets
+      {"\x18", '-'},              // arrows up, down, right, left
       {"\x19", '.'},
       {"\x1A", '+'},
       {"\x1B", ','},
-      {"\xF8", 'f'},                      // degree
-      {"\xF1", 'g'},                      // plus-minus
-      {"\xF3", 'y'},                      // less or equal, greater or equal
+      {"\xF8", 'f'},  // degree
+      {"\xF1", 'g'},  // plus-minus
+      {"\xF3", 'y'},  // less or equal, greater or equal
       {"\xF2", 'z'},
-      {"\xE3", '{'},                      // pi
-      {"\x9C", '}'},                      // pound sign
+      {"\xE3", '{'},  // pi
+      {"\x9C", '}'},  // pound sign
   };
   for (const auto& [bytes, name] : groups) {
     for (char b : bytes) table[static_cast<uint8_t>(b)] = name;

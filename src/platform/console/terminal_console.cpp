@@ -11,12 +11,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cwchar>
-#include <cwctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
+#include <cwctype>
 #include <exception>
 #include <stdexcept>
 #include <string>

@@ -46,10 +46,10 @@ TEST(Cp437, StandInsForTerminalsWithoutTheGlyphs) {
     uint8_t byte;
     char ascii, line;
   };
-  for (const Case& c : {Case{0xC9, '+', 'l'}, Case{0xCD, '=', 'q'}, Case{0xB3, '|', 'x'},
-                        Case{0xC5, '+', 'n'}, Case{0xB1, '%', 'a'}, Case{0x82, 'e', 0},
-                        Case{0x9A, 'U', 0}, Case{0xE1, 'B', 0}, Case{0x00, ' ', 0},
-                        Case{0xFF, ' ', 0}, Case{0x1B, '<', ','}}) {
+  for (const Case& c :
+       {Case{0xC9, '+', 'l'}, Case{0xCD, '=', 'q'}, Case{0xB3, '|', 'x'}, Case{0xC5, '+', 'n'},
+        Case{0xB1, '%', 'a'}, Case{0x82, 'e', 0}, Case{0x9A, 'U', 0}, Case{0xE1, 'B', 0},
+        Case{0x00, ' ', 0}, Case{0xFF, ' ', 0}, Case{0x1B, '<', ','}}) {
     EXPECT_EQ(Cp437Ascii(c.byte), c.ascii) << int{c.byte};
     EXPECT_EQ(Cp437LineDrawing(c.byte), c.line) << int{c.byte};
   }

@@ -191,8 +191,8 @@ TEST_F(SerialDeviceTest, FlowControlIsOnUnlessTheSettingSaysNoflow) {
     std::string suffix;
     const char* stty_word;
   };
-  for (const Case& c : {Case{"", "crtscts"}, Case{",noflow", "-crtscts"},
-                        Case{",NoFlow", "-crtscts"}}) {
+  for (const Case& c :
+       {Case{"", "crtscts"}, Case{",noflow", "-crtscts"}, Case{",NoFlow", "-crtscts"}}) {
     setenv("HARBELIN_COM4", (device_path + c.suffix).c_str(), 1);
     std::string why;
     std::unique_ptr<LineDevice> device = OpenLineDevice(4, &why);
