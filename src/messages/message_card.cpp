@@ -9,6 +9,8 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos_files.h"
 #include "serial/com.h"
+#include "serial/line_send.h"
+#include "session/send_text.h"
 #include "ui/failure_box.h"
 #include "ui/line_input.h"
 #include "ui/menus.h"
@@ -166,7 +168,12 @@ void SendCard() {
     Report("Cannot read " + ResolveFileName(name), read.message());
     return;
   }
-  for (const std::string& piece : BuildCard(text, options, CurrentBorder)) com_tx_string(piece);
+  for (const std::string& piece : BuildCard(text, options, CurrentBorder)) {
+    if (!SendBytes(piece)) {
+      ReportStoppedSend("the card");
+      break;
+    }
+  }
   CloseWindow();
 }
 

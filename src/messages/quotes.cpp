@@ -9,6 +9,8 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos_files.h"
 #include "serial/com.h"
+#include "serial/line_send.h"
+#include "session/send_text.h"
 #include "ui/failure_box.h"
 #include "ui/line_input.h"
 #include "ui/menus.h"
@@ -171,7 +173,10 @@ void SendQuote() {
     return;
   }
   for (const std::string& piece : BuildQuote(lines, CurrentBorder, number > 0)) {
-    com_tx_string(piece);
+    if (!SendBytes(piece)) {
+      ReportStoppedSend("the quote");  // the quote file stays for another try
+      return;
+    }
   }
   if (DosStatus deleted = TryDeleteFile(name); !deleted.ok()) {
     Report("Cannot delete " + name, deleted.message());

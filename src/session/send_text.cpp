@@ -23,10 +23,14 @@ bool SendTextFile(const std::string& name, bool add_cr) {
   if (!status.ok()) {
     ShowFailure(Config().DialogColor, "Cannot send " + name, status.message());
   } else if (!sending) {
-    ShowFailure(Config().DialogColor, "Sending " + name + " stopped.",
-                com_carrier() ? "Esc was pressed." : "The carrier was lost.");
+    ReportStoppedSend(name);
   }
   return status.ok() && sending;
+}
+
+void ReportStoppedSend(std::string_view what) {
+  ShowFailure(Config().DialogColor, "Sending " + std::string(what) + " stopped.",
+              com_carrier() ? "Esc was pressed." : "The carrier was lost.");
 }
 
 }  // namespace harbelin
