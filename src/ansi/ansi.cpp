@@ -14,15 +14,16 @@ namespace {
 // get time to arrive.
 constexpr int kCarrierLookMs = 100;
 
+Receiver receiver;
+
 }  // namespace
 
 Receiver& TheReceiver() {
-  static Receiver receiver;
   return receiver;
 }
 
 void AnsiModuleStart() {
-  TheReceiver() = Receiver{};
+  receiver = Receiver{};
 }
 
 std::optional<uint8_t> WaitSequenceByte() {
@@ -47,7 +48,6 @@ std::optional<uint8_t> WaitSequenceByte() {
 }
 
 void FinishSequence(Screen& screen, ReceiveSink& sink) {
-  Receiver& receiver = TheReceiver();
   while (receiver.InSequence()) {
     if (std::optional<uint8_t> b = WaitSequenceByte()) {
       receiver.Take(*b, screen, sink);

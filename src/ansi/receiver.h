@@ -25,6 +25,8 @@ class ReceiveSink {
   virtual void SequenceText(std::string_view text) = 0;
   // A received BEL.
   virtual void Bell() = 0;
+  // Asked at each CR outside a sequence: whether it also ends the line (CR LF) before it acts.
+  virtual bool AddLineFeeds() = 0;
 
  protected:
   ~ReceiveSink() = default;
@@ -32,12 +34,13 @@ class ReceiveSink {
 
 class Receiver {
  public:
-  // A received CR also ends the line (CR LF) before it acts (AddLineFeeds).
-  bool add_line_feeds = false;
   // The interpreter's state kept between sequences (BoldOn, SavedCursor).
   AnsiParser parser;
 
-  void Take(uint8_t b, Screen& screen, ReceiveSink& sink) {
+  // Takes one received byte. A template so that a final sink's calls are direct in the flood of
+  // text; the escape path passes any ReceiveSink.
+  template <typename Sink>
+  void Take(uint8_t b, Screen& screen, Sink& sink) {
     if (state_ == State::kText) {
       TakeText(b, screen, sink);
     } else if (state_ == State::kEscape) {
@@ -58,9 +61,10 @@ class Receiver {
  private:
   enum class State : uint8_t { kText, kEscape, kSequence };
 
-  void TakeText(uint8_t b, Screen& screen, ReceiveSink& sink) {
+  template <typename Sink>
+  void TakeText(uint8_t b, Screen& screen, Sink& sink) {
     sink.Taken(b);
-    if (b == 13 && add_line_feeds) screen.WriteLine();
+    if (b == 13 && sink.AddLineFeeds()) screen.WriteLine();
     switch (b) {
       case 0:
         screen.Put(' ');

@@ -45,6 +45,7 @@ class TerminalSink final : public ReceiveSink {
   void SequenceText(std::string_view text) override {
     if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
   }
+  bool AddLineFeeds() override { return Config().AddLineFeeds; }
   // The host terminal's bell needs no tone held for 100 ms, which would hold the line up too;
   // the console rings it at most once in 100 ms however many arrive.
   void Bell() override {
@@ -59,14 +60,13 @@ class TerminalSink final : public ReceiveSink {
     ShowFailure(Config().DialogColor, "The printer failed and is now off.", status.message());
   }
 };
+TerminalSink sink;
 
 // Takes and shows one received byte, and the rest of an escape sequence it begins; false when
 // none waits.
 bool ReceiveStep() {
   if (com_rx_empty()) return false;
-  static TerminalSink sink;
   Receiver& receiver = TheReceiver();
-  receiver.add_line_feeds = Config().AddLineFeeds;
   receiver.Take(com_rx(), Scr(), sink);
   if (receiver.InSequence()) FinishSequence(Scr(), sink);
   return true;

@@ -13,7 +13,7 @@
 
 namespace harbelin {
 
-class AnsiHarness final : private ReceiveSink {
+class AnsiHarness final : public ReceiveSink {
  public:
   explicit AnsiHarness(Screen& screen, bool keep_capture = true)
       : screen_(screen), keep_capture_(keep_capture) {}
@@ -29,7 +29,6 @@ class AnsiHarness final : private ReceiveSink {
   std::string capture;
   std::array<bool, 256> finals_seen{};
 
- private:
   void Taken(uint8_t b) override {
     if (keep_capture_) capture.push_back(static_cast<char>(b));
   }
@@ -38,7 +37,9 @@ class AnsiHarness final : private ReceiveSink {
     if (keep_capture_) capture.append(text);
   }
   void Bell() override {}
+  bool AddLineFeeds() override { return false; }
 
+ private:
   Screen& screen_;
   bool keep_capture_;
 };

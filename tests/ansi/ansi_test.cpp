@@ -44,6 +44,7 @@ struct Sink final : ReceiveSink {
   void Taken(uint8_t b) override { taken.push_back(static_cast<char>(b)); }
   void SequenceText(std::string_view text) override { texts += std::string(text) + "|"; }
   void Bell() override {}
+  bool AddLineFeeds() override { return false; }
 };
 
 class AnsiLine : public testing::Test {
