@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "ui/help.h"
 #include "ui/text_helpers.h"
@@ -66,8 +67,7 @@ std::string InputLineHelp(std::string_view default_text, int width, uint8_t topi
 
 uint8_t AskYesNo() {
   for (;;) {
-    uint8_t key = ReadKey();
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    const uint8_t key = AsciiUpper(ReadKey());
     if (key == kEsc || key == 'N' || key == 'Y') return key;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
@@ -13,16 +14,12 @@ constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kBarNormal = 0x1F, kBarChosen = 0x0F;
 constexpr size_t kTextField = 80, kHotField = 15;
 
-uint8_t Upper(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
 // The item whose hot letter is key (the last one when letters repeat), or 0.
 int HotItem(const MenuRecord& menu, uint8_t key) {
   int found = 0;
   const int letters = std::min(menu.count, static_cast<int>(menu.hot_letters.size()));
   for (int i = 1; i <= letters; ++i) {
-    if (Upper(static_cast<uint8_t>(menu.hot_letters[i - 1])) == key) found = i;
+    if (AsciiUpper(static_cast<uint8_t>(menu.hot_letters[i - 1])) == key) found = i;
   }
   return found;
 }
@@ -61,7 +58,7 @@ void MenuBar(MenuRecord menu, int& choice, bool close) {
       SetTextAttr(i == choice ? kBarChosen : kBarNormal);
       Write(" " + menu.items[i - 1] + " ");
     }
-    key = Upper(ReadKey());
+    key = AsciiUpper(ReadKey());
     if (int hot = HotItem(menu, key); hot != 0) {
       choice = hot;
       key = kEnter;
@@ -109,7 +106,7 @@ void PullDownMenu(int col, int row, uint8_t normal, uint8_t highlight, MenuRecor
   uint8_t key = 0;
   while (key != kEnter && key != kEsc) {
     draw_line(highlight);
-    key = Upper(ReadKey());
+    key = AsciiUpper(ReadKey());
     if (int hot = HotItem(menu, key); hot != 0) {
       choice = hot;
       key = kEnter;

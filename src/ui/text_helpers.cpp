@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos_files.h"
 
@@ -48,11 +49,7 @@ std::string Replicate(std::string_view text, int count) {
 }
 
 std::string UpperStr(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
+  return AsciiUpper(text);
 }
 
 std::string TrimRight(std::string_view text) {

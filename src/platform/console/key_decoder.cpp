@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/console/cp437.h"
 
@@ -104,10 +105,6 @@ constexpr SequenceKey kSequences[] = {
     {"OM", 13, false},
 };
 
-bool IsLetter(uint8_t b) {
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-}
-
 }  // namespace
 
 void KeyDecoder::Feed(uint8_t byte) {
@@ -198,7 +195,7 @@ void KeyDecoder::Escape(uint8_t byte) {
   if (byte == '[' || byte == 'O') {
     sequence_.assign(1, static_cast<char>(byte));
     state_ = byte == '[' ? State::kCsi : State::kSs3;
-  } else if (IsLetter(byte)) {
+  } else if (IsAsciiLetter(byte)) {
     Extended(scan::AltLetter(static_cast<char>(byte)));
   } else if (byte == 27) {
     Character(27);
@@ -276,7 +273,7 @@ void KeyDecoder::Utf8(uint8_t byte) {
 
 void KeyDecoder::Meta(uint8_t byte) {
   uint8_t letter = byte & 0x7F;
-  if (IsLetter(letter)) Extended(scan::AltLetter(static_cast<char>(letter)));
+  if (IsAsciiLetter(letter)) Extended(scan::AltLetter(static_cast<char>(letter)));
 }
 
 void KeyDecoder::Extended(uint8_t scan_code) {

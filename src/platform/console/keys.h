@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/ascii.h"
+
 namespace harbelin::scan {
 
 inline constexpr uint8_t kShiftTab = 15;
@@ -19,7 +21,7 @@ inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 
 constexpr uint8_t AltLetter(char letter) {
   constexpr uint8_t kCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   if (letter < 'A' || letter > 'Z') return 0;
   return kCodes[letter - 'A'];
 }

@@ -10,22 +10,12 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/ascii.h"
+
 namespace harbelin {
 namespace {
 
 constexpr size_t kChunk = 4096;
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The directory part of a path including its final slash ("" for a bare name).
 std::string_view DirectoryPart(std::string_view path) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 
 extern char** environ;
@@ -24,18 +25,6 @@ bool IsBlank(char c) {
 std::string_view TrimLeft(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return text;
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
 }
 
 // Words separated by blanks; a double-quoted stretch keeps its blanks and loses its quotes.
@@ -192,7 +181,7 @@ std::vector<std::string> InterpreterCommand(std::string_view command_line) {
   std::string shell = CommandInterpreter();
   std::string_view rest = TrimLeft(command_line);
   if (rest.empty()) return {shell};
-  bool run_one = rest.size() >= 2 && rest[0] == '/' && Upper(rest[1]) == 'C' &&
+  bool run_one = rest.size() >= 2 && rest[0] == '/' && AsciiUpper(rest[1]) == 'C' &&
                  (rest.size() == 2 || IsBlank(rest[2]));
   if (!run_one) {
     std::vector<std::string> args{shell};

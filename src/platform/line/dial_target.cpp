@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/dos/dos_files.h"
 
 namespace harbelin {
@@ -21,8 +22,8 @@ bool IsDigit(char c) {
 bool IsHostName(std::string_view host, bool bracketed) {
   if (host.empty() || host.size() > 253) return false;
   for (char c : host) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-' ||
-                    c == '_' || c == '.' || (bracketed && c == ':');
+    const bool ok = IsAsciiLetter(static_cast<uint8_t>(c)) || IsDigit(c) || c == '-' || c == '_' ||
+                    c == '.' || (bracketed && c == ':');
     if (!ok) return false;
   }
   return true;

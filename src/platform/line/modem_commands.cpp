@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace harbelin {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr uint8_t kFactoryRegisters[] = {0, 0, 43, 13, 10, 8, 2, 50, 2, 6, 14, 9
 constexpr int kNumberCap = 100000;
 
 char Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+  return static_cast<char>(AsciiUpper(c));
 }
 
 // Reads the decimal number at line[i], if any, advancing i past it; returns fallback when there
