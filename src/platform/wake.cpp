@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/fd_io.h"
+
 namespace harbelin {
 namespace {
 
@@ -21,9 +23,7 @@ int WakeFd() {
 }  // namespace
 
 void NotifyLineActivity() {
-  uint64_t one = 1;
-  // A full counter still wakes the reader, so a failed write loses nothing.
-  [[maybe_unused]] ssize_t n = write(WakeFd(), &one, sizeof one);
+  PostEvent(WakeFd());
 }
 
 int LineActivityFd() {

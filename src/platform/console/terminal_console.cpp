@@ -23,6 +23,7 @@
 
 #include "platform/console/cp437.h"
 #include "platform/exit_hooks.h"
+#include "platform/fd_io.h"
 #include "platform/wake.h"
 
 // Curses last: its macros (timeout, erase, move, ...) must not meet the headers above.
@@ -167,16 +168,6 @@ std::string LocaleText(char32_t code_point) {
 
 bool IsBlank(uint8_t ch) {
   return ch == ' ' || ch == 0x00 || ch == 0xFF;
-}
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/ascii.h"
+#include "platform/fd_io.h"
 
 namespace harbelin {
 namespace {
@@ -100,14 +101,7 @@ std::optional<size_t> ReadFully(int fd, std::span<uint8_t> buffer) {
 }
 
 DosStatus WriteFully(int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {WriteError(errno)};
-    if (n == 0) return {dos_error::kDiskWriteError};
-    done += static_cast<size_t>(n);
-  }
+  if (int err = WriteAll(fd, bytes); err != 0) return {WriteError(err)};
   return {};
 }
 

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,8 +9,8 @@
 #include <string>
 
 #include "platform/exit_hooks.h"
-
-extern char** environ;
+#include "platform/fd_io.h"
+#include "platform/process.h"
 
 namespace harbelin {
 namespace {
@@ -41,27 +39,11 @@ DosStatus OpenPipe(PrinterDevice& device, const std::string& command) {
   if (pipe2(ends, O_CLOEXEC) != 0) return {dos_error::kTooManyOpenFiles};
   // A command that ends early must give a write error here, not end the program.
   signal(SIGPIPE, SIG_IGN);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-  int spawned = posix_spawn(&device.child, "/bin/sh", &actions, &attr,
-                            const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  device.child =
+      Spawn({"/bin/sh", "-c", command}, SpawnOptions{.stdin_fd = ends[0], .quiet = true});
   close(ends[0]);
-  if (spawned != 0) {
+  if (device.child < 0) {
     close(ends[1]);
-    device.child = -1;
     return {dos_error::kFileNotFound};
   }
   device.pipe_fd = ends[1];
@@ -75,25 +57,13 @@ DosStatus OpenDevice(PrinterDevice& device) {
   return device.file.TryAppend(target.empty() ? "harbelin.prn" : target);
 }
 
-DosStatus WritePipe(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return {dos_error::kDeviceWriteFault};
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
 DosStatus CloseDevice(PrinterDevice& device) {
   DosStatus status;
   if (device.file.IsOpen()) status = device.file.TryClose();
   if (device.pipe_fd >= 0) {
     close(device.pipe_fd);
     device.pipe_fd = -1;
-    int wait_status = 0;
-    while (waitpid(device.child, &wait_status, 0) < 0 && errno == EINTR) {
-    }
+    (void)WaitChild(device.child);
     device.child = -1;
   }
   return status;
@@ -106,7 +76,7 @@ DosStatus FlushDevice(PrinterDevice& device) {
     status = device.file.TryWrite(device.pending);
     if (status.ok()) status = device.file.TryFlush();
   } else {
-    status = WritePipe(device.pipe_fd, device.pending);
+    if (WriteAll(device.pipe_fd, device.pending) != 0) status = {dos_error::kDeviceWriteFault};
   }
   device.pending.clear();
   // A device that failed is closed, so that the next byte printed tries it afresh.

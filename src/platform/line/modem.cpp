@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/fd_io.h"
 #include "platform/line/dial_target.h"
 
 namespace harbelin {
@@ -47,8 +48,7 @@ CallFailure FailureOf(ConnectStatus status) {
 
 void SetTelnetRows(int rows) {
   g_rows.store(rows);
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(RowsEventFd(), &one, sizeof one);
+  PostEvent(RowsEventFd());
 }
 
 Modem::Modem(std::string hosts_dir) : hosts_dir_(std::move(hosts_dir)) {}

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fd_io.h"
+
 namespace harbelin {
 
 struct TcpConnector::Addresses {
@@ -122,8 +124,7 @@ void TcpConnector::StartLookup(const std::string& host, const std::string& port)
         }
         lookup->done = true;
       }
-      const uint64_t one = 1;
-      [[maybe_unused]] ssize_t n = write(lookup->event.get(), &one, sizeof one);
+      PostEvent(lookup->event.get());
     }).detach();
   } catch (const std::system_error& e) {
     lookup_.reset();

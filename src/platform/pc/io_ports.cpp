@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fd_io.h"
 #include "platform/pc/pic.h"
 #include "platform/wake.h"
 
@@ -174,8 +175,7 @@ bool TakeInterrupt(Unit& unit);
 void Signal(Unit& unit) {
   if (!unit.threaded || unit.signalled) return;
   unit.signalled = true;
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(unit.wake, &one, sizeof one);
+  PostEvent(unit.wake);
 }
 
 // Interrupts off: whether the processor would take unit's interrupt now.
