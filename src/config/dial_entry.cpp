@@ -7,6 +7,7 @@
 
 #include "config/config_record.h"
 #include "platform/console/console.h"
+#include "platform/fatal.h"
 
 namespace harbelin {
 namespace {
@@ -27,11 +28,8 @@ std::span<uint8_t, kDialEntrySize> RecordOf(DirectoryImage& image, size_t positi
   return std::span(image).subspan(position * kDialEntrySize).first<kDialEntrySize>();
 }
 
-DirectoryEntries& RequireTable(const char* user) {
-  if (table == nullptr) {
-    std::fprintf(stderr, "%s needs the directory table\n", user);
-    std::abort();
-  }
+DirectoryEntries& RequireTable(const char* user, SourcePlace where = SourcePlace::current()) {
+  if (table == nullptr) Fatal(std::string(user) + " needs the directory table", where);
   return *table;
 }
 

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/fatal.h"
 
 namespace harbelin {
 
@@ -80,9 +80,8 @@ inline void PutI16(std::span<uint8_t> bytes, size_t offset, int16_t value) {
 
 namespace field_detail {
 // Running past a record's end is a broken layout, never a property of the data read.
-[[noreturn]] inline void Overrun() {
-  std::fputs("record layout runs past the end of its buffer\n", stderr);
-  std::abort();
+[[noreturn]] inline void Overrun(SourcePlace where = SourcePlace::current()) {
+  Fatal("record layout runs past the end of its buffer", where);
 }
 }  // namespace field_detail
 

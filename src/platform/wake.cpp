@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/fatal.h"
 #include "platform/fd_io.h"
 
 namespace harbelin {
@@ -14,7 +15,7 @@ namespace {
 int WakeFd() {
   static const int fd = [] {
     int made = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (made < 0) std::abort();
+    Check(made >= 0, "no eventfd for the line wake-up");
     return made;
   }();
   return fd;

@@ -1,6 +1,6 @@
 #include "platform/console/console.h"
 
-#include <cstdlib>
+#include "platform/fatal.h"
 
 namespace harbelin {
 namespace {
@@ -11,7 +11,7 @@ int64_t tick_base_ms = 0;
 }  // namespace
 
 Console& TheConsole() {
-  if (installed == nullptr) std::abort();  // start-up installs a console before anything else
+  Check(installed != nullptr, "no console installed");  // start-up installs one first
   return *installed;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/ascii.h"
+#include "platform/fatal.h"
 #include "platform/fd_io.h"
 
 namespace harbelin {
@@ -120,11 +121,9 @@ DosStatus FileBytes(int fd, uint64_t& bytes) {
 }
 
 void CheckRecordSpan(size_t got, size_t record_size) {
-  if (got != record_size) {
-    std::fprintf(stderr, "record buffer of %zu bytes for a file of %zu-byte records\n", got,
-                 record_size);
-    std::abort();
-  }
+  if (got != record_size)
+    Fatal("record buffer of " + std::to_string(got) + " bytes for a file of " +
+          std::to_string(record_size) + "-byte records");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fatal.h"
 #include "platform/fd_io.h"
 #include "platform/pc/pic.h"
 #include "platform/wake.h"
@@ -41,11 +42,6 @@ void FutexWait(void* word, uint32_t expected, int timeout_ms = -1) {
 
 void FutexWake(void* word, int count) {
   syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
-
-[[noreturn]] void Fatal(const char* what) {
-  std::fprintf(stderr, "harbelin: %s\n", what);
-  std::abort();
 }
 
 // The processor's interrupt flag as a lock: 0 free, 1 held, 2 held with sleepers. Taking and
