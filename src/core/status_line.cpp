@@ -49,7 +49,7 @@ void BookCall() {
 
 void RingAlarm() {
   const uint8_t dialog = Config().DialogColor;
-  OpenWindow(20, 13, 60, 15, dialog, 1);
+  const WindowScope box(20, 13, 60, 15, dialog, 1);
   WriteCentered(20, 60, 14, dialog, "It is now " + Terminal.AlarmTime + "!");
   Console& console = TheConsole();
   while (!console.KeyPressed()) {
@@ -60,7 +60,6 @@ void RingAlarm() {
   }
   console.NoSound();
   Terminal.AlarmSet = false;
-  CloseWindow();
 }
 
 }  // namespace

@@ -35,11 +35,10 @@ void ToggleCapture() {
 
 void TogglePrinter() {
   Terminal.PrinterOn = !Terminal.PrinterOn;
-  OpenWindow(20, 12, 60, 14, Dialog(), 5);
+  const WindowScope box(20, 12, 60, 14, Dialog(), 5);
   WriteCentered(20, 60, 13, Dialog(),
                 Terminal.PrinterOn ? "Printer is now on." : "Printer is now off.");
   Delay(500);
-  CloseWindow();
 }
 
 void DosShell() {
@@ -64,10 +63,12 @@ std::string EditorProgram() {
 }
 
 void ExternalEditor() {
-  OpenWindow(10, 12, 70, 14, Dialog(), 5);
-  Write("  Edit what file: ");
-  std::string name = InputLineHelp("", 30, 0);
-  CloseWindow();
+  std::string name;
+  {
+    const WindowScope box(10, 12, 70, 14, Dialog(), 5);
+    Write("  Edit what file: ");
+    name = InputLineHelp("", 30, 0);
+  }
   SaveAndClearScreen();
   RunProgram(EditorProgram(), name);
   CloseWindow();
@@ -84,19 +85,17 @@ void Alarm() {
     Terminal.AlarmSet = false;
     return;
   }
-  OpenWindow(20, 12, 60, 15, Dialog(), 6);
+  const WindowScope box(20, 12, 60, 15, Dialog(), 6);
   WriteLine("  Current time: " + TimeString());
   Write("  Set alarm to: ");
   Terminal.AlarmTime = InputLineHelp("", 8, 201).substr(0, 8);
   Terminal.AlarmSet = true;
-  CloseWindow();
 }
 
 void HangUpCommand() {
-  OpenWindow(20, 12, 60, 14, Dialog(), 5);
+  const WindowScope box(20, 12, 60, 14, Dialog(), 5);
   WriteCentered(20, 60, 13, Dialog(), "Hanging up...");
   HangUp();
-  CloseWindow();
 }
 
 void SpeedMenu() {

@@ -105,10 +105,11 @@ uint16_t com_install(uint16_t port, uint16_t& result) {
   result = 0;
 
   // The line stays masked while the driver is set up.
-  DisableInterrupts();
-  driver.saved_pic_mask = PortIn(kPicMask);
-  PortOut(kPicMask, driver.saved_pic_mask | driver.irq_mask);
-  EnableInterrupts();
+  {
+    const InterruptsOff off;
+    driver.saved_pic_mask = PortIn(kPicMask);
+    PortOut(kPicMask, driver.saved_pic_mask | driver.irq_mask);
+  }
 
   com_flush_tx();
   com_flush_rx();
@@ -122,17 +123,19 @@ uint16_t com_install(uint16_t port, uint16_t& result) {
   PortOut(regs.lcr, 0x03);
 
   // DTR as found; RTS, and OUT2, which lets the UART's interrupt onto the bus.
-  DisableInterrupts();
-  driver.saved_mcr = PortIn(regs.mcr);
-  PortOut(regs.mcr, (driver.saved_mcr & kMcrDtr) | kMcrRtsOut2);
-  EnableInterrupts();
+  {
+    const InterruptsOff off;
+    driver.saved_mcr = PortIn(regs.mcr);
+    PortOut(regs.mcr, (driver.saved_mcr & kMcrDtr) | kMcrRtsOut2);
+  }
 
   // Only received data interrupts; com_tx arms the transmit interrupt while bytes wait.
   PortOut(regs.ier, kIerReceived);
 
-  DisableInterrupts();
-  PortOut(kPicMask, PortIn(kPicMask) & static_cast<uint8_t>(~driver.irq_mask));
-  EnableInterrupts();
+  {
+    const InterruptsOff off;
+    PortOut(kPicMask, PortIn(kPicMask) & static_cast<uint8_t>(~driver.irq_mask));
+  }
   return result;
 }
 
@@ -144,10 +147,11 @@ void com_deinstall() {
   PortOut(regs.ier, driver.saved_ier);
 
   // Only the port's own bit goes back; the other lines keep what they have now.
-  DisableInterrupts();
-  PortOut(kPicMask, (PortIn(kPicMask) & static_cast<uint8_t>(~driver.irq_mask)) |
-                        (driver.saved_pic_mask & driver.irq_mask));
-  EnableInterrupts();
+  {
+    const InterruptsOff off;
+    PortOut(kPicMask, (PortIn(kPicMask) & static_cast<uint8_t>(~driver.irq_mask)) |
+                          (driver.saved_pic_mask & driver.irq_mask));
+  }
 
   SetIntVec(driver.vector, driver.saved_vector);
   SetReceiveRing(ReceiveRing{});
@@ -157,34 +161,30 @@ void com_set_speed(uint16_t bps) {
   if (!driver.installed) return;
   if (bps < 2) bps = 2;  // keeps the divisor within 16 bits
   const auto divisor = static_cast<uint16_t>(kBaseClock / bps);
-  DisableInterrupts();
+  const InterruptsOff off;
   PortOut(regs.lcr, PortIn(regs.lcr) | kDlab);
   PortOutWord(driver.base, divisor);
   PortOut(regs.lcr, PortIn(regs.lcr) & static_cast<uint8_t>(~kDlab));
-  EnableInterrupts();
 }
 
 void com_set_parity(uint8_t code, uint8_t stop_bits) {
   if (code >= kParityLcr.size()) return;
   uint8_t value = kParityLcr[code];
   if (stop_bits == 2) value |= kTwoStopBits;
-  DisableInterrupts();
+  const InterruptsOff off;
   PortOut(regs.lcr, (PortIn(regs.lcr) & kBreak) | value);
-  EnableInterrupts();
 }
 
 void com_raise_dtr() {
   if (!driver.installed) return;
-  DisableInterrupts();
+  const InterruptsOff off;
   PortOut(regs.mcr, PortIn(regs.mcr) | kMcrDtr);
-  EnableInterrupts();
 }
 
 void com_lower_dtr() {
   if (!driver.installed) return;
-  DisableInterrupts();
+  const InterruptsOff off;
   PortOut(regs.mcr, PortIn(regs.mcr) & static_cast<uint8_t>(~kMcrDtr));
-  EnableInterrupts();
 }
 
 bool com_carrier() {
@@ -193,12 +193,11 @@ bool com_carrier() {
 
 uint8_t com_rx() {
   if (!driver.installed || driver.rx_count.load(std::memory_order_acquire) == 0) return 0;
-  DisableInterrupts();
+  const InterruptsOff off;
   const uint8_t byte = driver.rx_buffer[driver.rx_tail - 1];
   driver.rx_tail = NextRx(driver.rx_tail);
   driver.rx_count.store(driver.rx_count.load(std::memory_order_relaxed) - 1,
                         std::memory_order_relaxed);
-  EnableInterrupts();
   return byte;
 }
 
@@ -213,14 +212,13 @@ uint8_t com_rx_wait() {
 
 void com_tx(uint8_t byte) {
   if (!driver.installed || !WaitForTransmitRoom(false)) return;
-  DisableInterrupts();
+  const InterruptsOff off;
   driver.tx_buffer[driver.tx_head - 1] = byte;
   driver.tx_head = NextTx(driver.tx_head);
   driver.tx_count.store(static_cast<int16_t>(driver.tx_count.load(std::memory_order_relaxed) + 1),
                         std::memory_order_relaxed);
   // Fires at once when THR is already empty.
   PortOut(regs.ier, PortIn(regs.ier) | kIerTransmit);
-  EnableInterrupts();
 }
 
 bool com_tx_ready() {
@@ -232,19 +230,17 @@ void com_tx_string(std::string_view text) {
 }
 
 void com_flush_rx() {
-  DisableInterrupts();
+  const InterruptsOff off;
   driver.rx_head = 1;
   driver.rx_tail = 1;
   driver.rx_count.store(0, std::memory_order_relaxed);
-  EnableInterrupts();
 }
 
 void com_flush_tx() {
-  DisableInterrupts();
+  const InterruptsOff off;
   driver.tx_head = 1;
   driver.tx_tail = 1;
   driver.tx_count.store(0, std::memory_order_relaxed);
-  EnableInterrupts();
 }
 
 void com_isr() {

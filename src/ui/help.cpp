@@ -91,7 +91,7 @@ Lookup FindSection(uint8_t section) {
 // The help box with k lines of text; waits for a key and closes.
 void ShowHelpBox(const std::vector<std::string>& lines) {
   const int k = static_cast<int>(lines.size());
-  OpenWindow(2, 9, 78, 10 + k, 0x3F, 2);
+  const WindowScope box(2, 9, 78, 10 + k, 0x3F, 2);
   WriteAt(4, 9, 0x4F, "[ HELP ]");
   WriteAt(50, 10 + k, 0x4F, "Press any key");
   // Written cell by cell so that a full-width last line cannot scroll the box.
@@ -100,7 +100,6 @@ void ShowHelpBox(const std::vector<std::string>& lines) {
   }
   ReadExtKey();
   ExplodeDelay = 0;
-  CloseWindow();
 }
 
 }  // namespace

@@ -74,12 +74,10 @@ uint8_t AskYesNo() {
 
 std::string AskInBox(int x1, int x2, uint8_t attr, std::string_view prompt,
                      std::string_view default_text, int width, int topic) {
-  OpenWindow(x1, 12, x2, 14, attr, 5);
+  const WindowScope box(x1, 12, x2, 14, attr, 5);
   Write(prompt);
-  std::string answer = topic < 0 ? InputLine(default_text, width)
-                                 : InputLineHelp(default_text, width, static_cast<uint8_t>(topic));
-  CloseWindow();
-  return answer;
+  return topic < 0 ? InputLine(default_text, width)
+                   : InputLineHelp(default_text, width, static_cast<uint8_t>(topic));
 }
 
 }  // namespace harbelin

@@ -65,6 +65,18 @@ void OpenWindow(int x1, int y1, int x2, int y2, uint8_t attr, int style);
 // when no window is open.
 void CloseWindow();
 
+// A window open for a scope: OpenWindow when made, CloseWindow when the scope ends, however it
+// ends.
+class WindowScope {
+ public:
+  WindowScope(int x1, int y1, int x2, int y2, uint8_t attr, int style) {
+    OpenWindow(x1, y1, x2, y2, attr, style);
+  }
+  ~WindowScope() { CloseWindow(); }
+  WindowScope(const WindowScope&) = delete;
+  WindowScope& operator=(const WindowScope&) = delete;
+};
+
 // OpenWindow(1, 1, 80, 25, 0x0F, style 0) and a cleared output window: the screen is blank,
 // white on black, with the cursor at column 2, row 2. CloseWindow brings the screen back.
 void SaveAndClearScreen();

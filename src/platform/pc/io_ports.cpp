@@ -621,21 +621,18 @@ void WakeForegroundOnInterrupt() {
 }
 
 void SetReceiveRing(ReceiveRing ring) {
-  DisableInterrupts();
+  const InterruptsOff off;
   Machine& m = M();
   m.ring = ring;
   for (Slot& slot : m.slots) {
     if (slot.unit) slot.unit->chip.SetReceiveRing(ring);
   }
-  EnableInterrupts();
 }
 
 std::string NoHardwareReason(int port) {
   if (port < 1 || port > 4) return "";
-  DisableInterrupts();
-  std::string why = M().slots[port - 1].why;
-  EnableInterrupts();
-  return why;
+  const InterruptsOff off;
+  return M().slots[port - 1].why;
 }
 
 void ResetPortBus() {
@@ -655,11 +652,9 @@ Unit& AttachedUnit(int port) {
 }  // namespace
 
 size_t AttachedUart::Inject(std::string_view bytes) {
-  DisableInterrupts();
-  const size_t n =
-      AttachedUnit(port_).chip.Inject(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  EnableInterrupts();
-  return n;
+  const InterruptsOff off;
+  return AttachedUnit(port_).chip.Inject(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                         bytes.size());
 }
 
 void AttachedUart::Pump() {
@@ -681,15 +676,13 @@ void AttachedUart::Pump() {
 }
 
 void AttachedUart::SetFlowControl(bool on) {
-  DisableInterrupts();
+  const InterruptsOff off;
   AttachedUnit(port_).chip.SetFlowControl(on);
-  EnableInterrupts();
 }
 
 void AttachedUart::InjectLineStatus(uint8_t bits) {
-  DisableInterrupts();
+  const InterruptsOff off;
   AttachedUnit(port_).chip.InjectLineStatus(bits);
-  EnableInterrupts();
 }
 
 AttachedUart AttachUart(int port, std::unique_ptr<LineDevice> device, UartMode mode) {

@@ -37,6 +37,15 @@ void PortOutWord(uint16_t port, uint16_t value);
 void DisableInterrupts();
 void EnableInterrupts();
 
+// Interrupts off for a scope and on again at its end, as a CLI ... STI pair.
+class InterruptsOff {
+ public:
+  InterruptsOff() { DisableInterrupts(); }
+  ~InterruptsOff() { EnableInterrupts(); }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+};
+
 // The interrupt vector table; every vector holds no handler at start.
 using InterruptHandler = void (*)();
 InterruptHandler GetIntVec(uint8_t vector);
