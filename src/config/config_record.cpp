@@ -26,74 +26,48 @@ void ReadConfigFile() {
 
 PString<30> DirectoryFileName;
 
+constexpr auto kConfigFields = [](auto& w, auto& c) {
+  w.Field(c.Reserved0);
+  w.Field(c.InitString);
+  w.Field(c.UploadDir);
+  w.Field(c.DownloadDir);
+  w.Field(c.Reserved154);
+  w.Field(c.EditorPath);
+  w.Field(c.DialString);
+  w.Field(c.Baud);
+  w.Field(c.RedialPause);
+  w.Field(c.Port);
+  w.Field(c.DataBits);
+  w.Field(c.StopBits);
+  w.Field(c.CallWaiting);
+  w.Field(c.Reserved275);
+  w.Field(c.StatusLine);
+  w.Field(c.LocalEcho);
+  w.Field(c.AddLineFeeds);
+  w.Field(c.Parity);
+  w.Field(c.QuoteBorders);
+  w.Field(c.KeepLog);
+  w.Field(c.SoundOn);
+  w.Field(c.CaptureAnsi);
+  w.Field(c.DefaultDirectory);
+  w.Field(c.StatusColor);
+  w.Field(c.DirectoryColor);
+  w.Field(c.HiliteColor);
+  w.Field(c.MarkedColor);
+  w.Field(c.DialogColor);
+  w.Field(c.MenuColor);
+  w.Field(c.MenuBarColor);
+  w.Field(c.TopString);
+  w.Field(c.UseTopString);
+  w.Field(c.ReservedTail);
+};
+
 void EncodeConfig(const ConfigRecord& c, std::span<uint8_t, kConfigRecordSize> image) {
-  FieldWriter w(image);
-  w.U8(c.Reserved0);
-  w.Str(c.InitString);
-  w.Str(c.UploadDir);
-  w.Str(c.DownloadDir);
-  w.Bytes(c.Reserved154);
-  w.Str(c.EditorPath);
-  w.Str(c.DialString);
-  w.U16(c.Baud);
-  w.U16(c.RedialPause);
-  w.U8(c.Port);
-  w.U8(c.DataBits);
-  w.U8(c.StopBits);
-  w.Bool(c.CallWaiting);
-  w.U8(c.Reserved275);
-  w.Bool(c.StatusLine);
-  w.Bool(c.LocalEcho);
-  w.Bool(c.AddLineFeeds);
-  w.Char(c.Parity);
-  w.U8(c.QuoteBorders);
-  w.Bool(c.KeepLog);
-  w.Bool(c.SoundOn);
-  w.Bool(c.CaptureAnsi);
-  w.Str(c.DefaultDirectory);
-  for (uint8_t color : {c.StatusColor, c.DirectoryColor, c.HiliteColor, c.MarkedColor,
-                        c.DialogColor, c.MenuColor, c.MenuBarColor}) {
-    w.U8(color);
-  }
-  w.Str(c.TopString);
-  w.Bool(c.UseTopString);
-  w.Bytes(c.ReservedTail);
+  EncodeFields(kConfigFields, c, image);
 }
 
 ConfigRecord DecodeConfig(std::span<const uint8_t, kConfigRecordSize> image) {
-  FieldReader r(image);
-  ConfigRecord c;
-  c.Reserved0 = r.U8();
-  c.InitString = r.Str<50>();
-  c.UploadDir = r.Str<50>();
-  c.DownloadDir = r.Str<50>();
-  c.Reserved154 = r.Bytes<51>();
-  c.EditorPath = r.Str<50>();
-  c.DialString = r.Str<10>();
-  c.Baud = r.U16();
-  c.RedialPause = r.U16();
-  c.Port = r.U8();
-  c.DataBits = r.U8();
-  c.StopBits = r.U8();
-  c.CallWaiting = r.Bool();
-  c.Reserved275 = r.U8();
-  c.StatusLine = r.Bool();
-  c.LocalEcho = r.Bool();
-  c.AddLineFeeds = r.Bool();
-  c.Parity = r.Char();
-  c.QuoteBorders = r.U8();
-  c.KeepLog = r.Bool();
-  c.SoundOn = r.Bool();
-  c.CaptureAnsi = r.Bool();
-  c.DefaultDirectory = r.Str<8>();
-  for (uint8_t* color : {&c.StatusColor, &c.DirectoryColor, &c.HiliteColor, &c.MarkedColor,
-                         &c.DialogColor, &c.MenuColor, &c.MenuBarColor}) {
-    *color = r.U8();
-  }
-  c.TopString = r.Str<15>();
-  c.UseTopString = r.Bool();
-  c.ReservedTail = r.Bytes<195>();
-  return c;
+  return DecodeFields<ConfigRecord>(kConfigFields, image);
 }
 
 ConfigRecord DefaultConfig() {

@@ -1,11 +1,11 @@
 #include "config/dial_entry.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "config/config_record.h"
+#include "config/record_table.h"
+#include "config/record_table.h"
 #include "platform/console/console.h"
 #include "platform/fatal.h"
 
@@ -19,14 +19,8 @@ static_assert(PString<30>::kBytes + PString<20>::kBytes + PString<15>::kBytes + 
 constexpr uint64_t kImplied = uint64_t{1} << 39;  // the leading 1 of the mantissa
 constexpr int kBias = 129;
 
-using DirectoryImage = std::array<uint8_t, kDialEntrySize * kDirectoryEntries>;
-
 std::unique_ptr<DirectoryEntries> table;
 void (*directory_redraw)() = nullptr;
-
-std::span<uint8_t, kDialEntrySize> RecordOf(DirectoryImage& image, size_t position) {
-  return std::span(image).subspan(position * kDialEntrySize).first<kDialEntrySize>();
-}
 
 DirectoryEntries& RequireTable(const char* user, SourcePlace where = SourcePlace::current()) {
   if (table == nullptr) Fatal(std::string(user) + " needs the directory table", where);
@@ -99,41 +93,32 @@ void AddSeconds(Real48& total, int64_t seconds) {
   total = Real48FromDouble(sum < 0 ? 0 : sum);
 }
 
+constexpr auto kDialEntryFields = [](auto& w, auto& e) {
+  w.Field(e.Name);
+  w.Field(e.Number);
+  w.Field(e.Password);
+  w.Field(e.Script);
+  w.Field(e.Baud);
+  w.Field(e.DataBits);
+  w.Field(e.Parity);
+  w.Field(e.StopBits);
+  w.Field(e.TimesOn);
+  w.Field(e.LastOn);
+  w.Field(e.TotalTime.bytes);
+  w.Field(e.Reserved);
+  w.Field(e.SaveMacro);
+};
+
 void EncodeDialEntry(const DialEntry& e, std::span<uint8_t, kDialEntrySize> image) {
-  FieldWriter w(image);
-  w.Str(e.Name);
-  w.Str(e.Number);
-  w.Str(e.Password);
-  w.Str(e.Script);
-  w.U16(e.Baud);
-  w.U8(e.DataBits);
-  w.Char(e.Parity);
-  w.U8(e.StopBits);
-  w.U16(e.TimesOn);
-  w.Str(e.LastOn);
-  w.Bytes(e.TotalTime.bytes);
-  w.Bytes(e.Reserved);
-  w.Str(e.SaveMacro);
+  EncodeFields(kDialEntryFields, e, image);
 }
 
 DialEntry DecodeDialEntry(std::span<const uint8_t, kDialEntrySize> image) {
-  FieldReader r(image);
-  DialEntry e;
-  e.Name = r.Str<30>();
-  e.Number = r.Str<20>();
-  e.Password = r.Str<15>();
-  e.Script = r.Str<8>();
-  e.Baud = r.U16();
-  e.DataBits = r.U8();
-  e.Parity = r.Char();
-  e.StopBits = r.U8();
-  e.TimesOn = r.U16();
-  e.LastOn = r.Str<8>();
-  e.TotalTime.bytes = r.Bytes<6>();
-  e.Reserved = r.Bytes<3>();
-  e.SaveMacro = r.Str<7>();
-  return e;
+  return DecodeFields<DialEntry>(kDialEntryFields, image);
 }
+
+using DirectoryFile =
+    RecordTable<DialEntry, kDialEntrySize, kDirectoryEntries, EncodeDialEntry, DecodeDialEntry>;
 
 DialEntry EmptyEntry() {
   DialEntry e;
@@ -173,9 +158,7 @@ void CheckDefaultDirectory() {
   std::string name = Config().DefaultDirectory.str() + ".dir";
   if (CanOpenForReading(name)) return;
   WriteLine("Harbelin.dir not found --> Creating it.");
-  DirectoryImage image{};
-  for (size_t i = 0; i < kDirectoryEntries; ++i) EncodeDialEntry(EmptyEntry(), RecordOf(image, i));
-  RaiseOnError(CreateRecords(name, kDialEntrySize, image, Privacy::kOwnerOnly));
+  RaiseOnError(DirectoryFile::Create(name, EmptyEntry(), Privacy::kOwnerOnly));
 }
 
 void SetDirectoryRedraw(void (*redraw)()) {
@@ -183,35 +166,26 @@ void SetDirectoryRedraw(void (*redraw)()) {
 }
 
 DosStatus LoadDirectory() {
-  DirectoryEntries& entries = RequireTable("LoadDirectory");
-  DirectoryImage image{};
-  DosStatus status = ReadRecords(DirectoryFileName.view(), kDialEntrySize, 0, image);
+  DosStatus status =
+      DirectoryFile::ReadAll(DirectoryFileName.view(), RequireTable("LoadDirectory"));
   if (!status.ok()) return status;
-  for (size_t i = 0; i < kDirectoryEntries; ++i) entries[i] = DecodeDialEntry(RecordOf(image, i));
   ClearMarks();
   if (directory_redraw != nullptr) directory_redraw();
   return status;
 }
 
 DosStatus WriteDirectoryRecord(uint8_t position, const DialEntry& entry) {
-  if (position >= kDirectoryEntries) return {dos_error::kDiskReadError};
-  std::array<uint8_t, kDialEntrySize> image{};
-  EncodeDialEntry(entry, image);
-  return WriteRecords(DirectoryFileName.view(), kDialEntrySize, position, image);
+  return DirectoryFile::Write(DirectoryFileName.view(), position, entry);
 }
 
 DosStatus RewriteDirectory() {
-  DirectoryEntries& entries = RequireTable("RewriteDirectory");
-  DirectoryImage image{};
-  for (size_t i = 0; i < kDirectoryEntries; ++i) EncodeDialEntry(entries[i], RecordOf(image, i));
-  return WriteRecords(DirectoryFileName.view(), kDialEntrySize, 0, image);
+  return DirectoryFile::WriteAll(DirectoryFileName.view(), RequireTable("RewriteDirectory"));
 }
 
 bool WriteBackCall(uint8_t position, const DialEntry& entry) {
   if (position >= kDirectoryEntries) return false;
-  std::array<uint8_t, kDialEntrySize> image{};
-  RaiseOnError(ReadRecords(DirectoryFileName.view(), kDialEntrySize, position, image));
-  DialEntry stored = DecodeDialEntry(image);
+  DialEntry stored;
+  RaiseOnError(DirectoryFile::Read(DirectoryFileName.view(), position, stored));
   if (!(stored.Name == entry.Name) || !(stored.Number == entry.Number)) return false;
   RaiseOnError(WriteDirectoryRecord(position, entry));
   return true;

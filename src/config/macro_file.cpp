@@ -1,40 +1,34 @@
 #include "config/macro_file.h"
 
-#include <array>
+#include "config/record_table.h"
 
 namespace harbelin {
 namespace {
 
 static_assert(kMacroRecordSize == 60);
 
-bool ValidNumber(int number) {
-  return number >= 1 && number <= kMacroCount;
+void EncodeMacro(const MacroText& text, std::span<uint8_t, kMacroRecordSize> image) {
+  text.EncodeTo(image);
 }
+MacroText DecodeMacro(std::span<const uint8_t, kMacroRecordSize> image) {
+  return MacroText::DecodeFrom(image);
+}
+
+using MacroFile = RecordTable<MacroText, kMacroRecordSize, kMacroCount, EncodeMacro, DecodeMacro>;
 
 }  // namespace
 
 void CreateMacroFile() {
-  std::array<uint8_t, kMacroRecordSize * kMacroCount> image{};
-  for (int i = 0; i < kMacroCount; ++i) {
-    MacroText().EncodeTo(std::span(image).subspan(i * kMacroRecordSize).first<kMacroRecordSize>());
-  }
-  RaiseOnError(CreateRecords(kMacroFileName, kMacroRecordSize, image));
+  RaiseOnError(MacroFile::Create(kMacroFileName, MacroText()));
 }
 
+// Macro n is record n - 1; 0 wraps far beyond the table and is refused with the others.
 DosStatus ReadMacro(int number, MacroText& text) {
-  if (!ValidNumber(number)) return {dos_error::kDiskReadError};
-  std::array<uint8_t, kMacroRecordSize> image{};
-  DosStatus status =
-      ReadRecords(kMacroFileName, kMacroRecordSize, static_cast<uint32_t>(number - 1), image);
-  if (status.ok()) text = MacroText::DecodeFrom(image);
-  return status;
+  return MacroFile::Read(kMacroFileName, static_cast<size_t>(number - 1), text);
 }
 
 DosStatus WriteMacro(int number, const MacroText& text) {
-  if (!ValidNumber(number)) return {dos_error::kDiskReadError};
-  std::array<uint8_t, kMacroRecordSize> image{};
-  text.EncodeTo(image);
-  return WriteRecords(kMacroFileName, kMacroRecordSize, static_cast<uint32_t>(number - 1), image);
+  return MacroFile::Write(kMacroFileName, static_cast<size_t>(number - 1), text);
 }
 
 }  // namespace harbelin

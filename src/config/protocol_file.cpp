@@ -1,5 +1,6 @@
 #include "config/protocol_file.h"
 
+#include "config/record_table.h"
 #include "platform/console/console.h"
 
 namespace harbelin {
@@ -7,25 +8,24 @@ namespace {
 
 static_assert(3 * PString<30>::kBytes == kProtocolEntrySize);
 
-using TableImage = std::array<uint8_t, kProtocolEntrySize * kProtocolCount>;
-
 }  // namespace
 
+constexpr auto kProtocolFields = [](auto& w, auto& entry) {
+  w.Field(entry.Name);
+  w.Field(entry.UploadBatch);
+  w.Field(entry.DownloadBatch);
+};
+
 void EncodeProtocol(const ProtocolEntry& entry, std::span<uint8_t, kProtocolEntrySize> image) {
-  FieldWriter w(image);
-  w.Str(entry.Name);
-  w.Str(entry.UploadBatch);
-  w.Str(entry.DownloadBatch);
+  EncodeFields(kProtocolFields, entry, image);
 }
 
 ProtocolEntry DecodeProtocol(std::span<const uint8_t, kProtocolEntrySize> image) {
-  FieldReader r(image);
-  ProtocolEntry entry;
-  entry.Name = r.Str<30>();
-  entry.UploadBatch = r.Str<30>();
-  entry.DownloadBatch = r.Str<30>();
-  return entry;
+  return DecodeFields<ProtocolEntry>(kProtocolFields, image);
 }
+
+using ProtocolFile =
+    RecordTable<ProtocolEntry, kProtocolEntrySize, kProtocolCount, EncodeProtocol, DecodeProtocol>;
 
 ProtocolEntry PlaceholderProtocol() {
   ProtocolEntry entry;
@@ -34,32 +34,16 @@ ProtocolEntry PlaceholderProtocol() {
 }
 
 void CreateProtocolFile() {
-  TableImage image{};
-  for (size_t i = 0; i < kProtocolCount; ++i) {
-    EncodeProtocol(PlaceholderProtocol(),
-                   std::span(image).subspan(i * kProtocolEntrySize).first<kProtocolEntrySize>());
-  }
   WriteLine("Could not find HARBELIN.EXP --> Creating it.");
-  RaiseOnError(CreateRecords(kProtocolFileName, kProtocolEntrySize, image));
+  RaiseOnError(ProtocolFile::Create(kProtocolFileName, PlaceholderProtocol()));
 }
 
 DosStatus ReadProtocolTable(ProtocolTable& table) {
-  TableImage image{};
-  DosStatus status = ReadRecords(kProtocolFileName, kProtocolEntrySize, 0, image);
-  if (!status.ok()) return status;
-  for (size_t i = 0; i < kProtocolCount; ++i) {
-    table[i] = DecodeProtocol(std::span<const uint8_t>(image)
-                                  .subspan(i * kProtocolEntrySize)
-                                  .first<kProtocolEntrySize>());
-  }
-  return status;
+  return ProtocolFile::ReadAll(kProtocolFileName, table);
 }
 
 DosStatus WriteProtocolEntry(size_t index, const ProtocolEntry& entry) {
-  if (index >= kProtocolCount) return {dos_error::kDiskReadError};
-  std::array<uint8_t, kProtocolEntrySize> image{};
-  EncodeProtocol(entry, image);
-  return WriteRecords(kProtocolFileName, kProtocolEntrySize, static_cast<uint32_t>(index), image);
+  return ProtocolFile::Write(kProtocolFileName, index, entry);
 }
 
 }  // namespace harbelin

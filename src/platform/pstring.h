@@ -85,22 +85,24 @@ namespace field_detail {
 }
 }  // namespace field_detail
 
-// Writes a record's fields one after the other into its byte image.
+// Writes a record's fields one after the other into its byte image. Field takes every kind of
+// field, as FieldReader's does, so that one field list (EncodeFields, DecodeFields) serves both.
 class FieldWriter {
  public:
   explicit FieldWriter(std::span<uint8_t> out) : out_(out) {}
 
-  void U8(uint8_t value) { Take(1)[0] = value; }
-  void Char(char value) { U8(static_cast<uint8_t>(value)); }
+  void Field(uint8_t value) { U8(value); }
+  void Field(char value) { U8(static_cast<uint8_t>(value)); }
   // Booleans are stored as 1 and 0.
-  void Bool(bool value) { U8(value ? 1 : 0); }
-  void U16(uint16_t value) { PutU16(Take(2), 0, value); }
-  void I16(int16_t value) { PutI16(Take(2), 0, value); }
-  void Bytes(std::span<const uint8_t> bytes) {
-    std::ranges::copy(bytes, Take(bytes.size()).begin());
+  void Field(bool value) { U8(value ? 1 : 0); }
+  void Field(uint16_t value) { PutU16(Take(2), 0, value); }
+  void Field(int16_t value) { PutI16(Take(2), 0, value); }
+  template <size_t N>
+  void Field(const std::array<uint8_t, N>& bytes) {
+    std::ranges::copy(bytes, Take(N).begin());
   }
   template <size_t N>
-  void Str(const PString<N>& text) {
+  void Field(const PString<N>& text) {
     text.EncodeTo(Take(N + 1).template first<N + 1>());
   }
 
@@ -108,6 +110,7 @@ class FieldWriter {
   size_t offset() const { return pos_; }
 
  private:
+  void U8(uint8_t value) { Take(1)[0] = value; }
   std::span<uint8_t> Take(size_t n) {
     if (pos_ + n > out_.size()) field_detail::Overrun();
     auto part = out_.subspan(pos_, n);
@@ -123,21 +126,19 @@ class FieldReader {
  public:
   explicit FieldReader(std::span<const uint8_t> in) : in_(in) {}
 
-  uint8_t U8() { return Take(1)[0]; }
-  char Char() { return static_cast<char>(U8()); }
+  void Field(uint8_t& value) { value = Take(1)[0]; }
+  void Field(char& value) { value = static_cast<char>(Take(1)[0]); }
   // Any byte other than 0 reads as true.
-  bool Bool() { return U8() != 0; }
-  uint16_t U16() { return GetU16(Take(2), 0); }
-  int16_t I16() { return GetI16(Take(2), 0); }
-  template <size_t Count>
-  std::array<uint8_t, Count> Bytes() {
-    std::array<uint8_t, Count> bytes;
-    std::ranges::copy(Take(Count), bytes.begin());
-    return bytes;
+  void Field(bool& value) { value = Take(1)[0] != 0; }
+  void Field(uint16_t& value) { value = GetU16(Take(2), 0); }
+  void Field(int16_t& value) { value = GetI16(Take(2), 0); }
+  template <size_t N>
+  void Field(std::array<uint8_t, N>& bytes) {
+    std::ranges::copy(Take(N), bytes.begin());
   }
   template <size_t N>
-  PString<N> Str() {
-    return PString<N>::DecodeFrom(Take(N + 1).template first<N + 1>());
+  void Field(PString<N>& text) {
+    text = PString<N>::DecodeFrom(Take(N + 1).template first<N + 1>());
   }
 
   size_t offset() const { return pos_; }
@@ -152,5 +153,23 @@ class FieldReader {
   std::span<const uint8_t> in_;
   size_t pos_ = 0;
 };
+
+// A record's field list is one generic callable, fields(walker, record), that hands each field
+// in order to walker.Field: encoding and decoding walk the same list, which must fill the
+// record's Size bytes exactly.
+template <typename Record, size_t Size, typename Fields>
+void EncodeFields(const Fields& fields, const Record& record, std::span<uint8_t, Size> image) {
+  FieldWriter writer(image);
+  fields(writer, record);
+  Check(writer.offset() == Size, "record layout shorter than its record");
+}
+template <typename Record, size_t Size, typename Fields>
+Record DecodeFields(const Fields& fields, std::span<const uint8_t, Size> image) {
+  FieldReader reader(image);
+  Record record;
+  fields(reader, record);
+  Check(reader.offset() == Size, "record layout shorter than its record");
+  return record;
+}
 
 }  // namespace harbelin
