@@ -22,6 +22,8 @@ class UniqueFd {
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
+  // Gives the descriptor up to the caller, who closes it (to see what close reports).
+  int Release() { return std::exchange(fd_, -1); }
   // Closes the descriptor held (if any) and takes fd in its place.
   void Reset(int fd = -1) {
     if (fd_ >= 0) close(fd_);

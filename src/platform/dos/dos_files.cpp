@@ -61,28 +61,24 @@ int WriteError(int err) {
 }
 
 // Opens a resolved name; a directory is refused as DOS refused it.
-DosStatus OpenFd(std::string_view name, int flags, mode_t mode, int& fd) {
+DosStatus OpenFd(std::string_view name, int flags, mode_t mode, UniqueFd& fd) {
   std::string path = ResolveFileName(name);
   if (path.empty()) return {dos_error::kFileNotFound};
-  int opened = open(path.c_str(), flags | O_CLOEXEC, mode);
-  if (opened < 0) return {OpenError(errno, path)};
+  UniqueFd opened(open(path.c_str(), flags | O_CLOEXEC, mode));
+  if (!opened) return {OpenError(errno, path)};
   struct stat st;
-  if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(opened);
-    return {dos_error::kAccessDenied};
-  }
-  fd = opened;
+  if (fstat(opened.get(), &st) != 0 || S_ISDIR(st.st_mode)) return {dos_error::kAccessDenied};
+  fd = std::move(opened);
   return {};
 }
 
-DosStatus CreateFd(std::string_view name, int flags, Privacy privacy, int& fd) {
+DosStatus CreateFd(std::string_view name, int flags, Privacy privacy, UniqueFd& fd) {
   mode_t mode = privacy == Privacy::kOwnerOnly ? 0600 : 0666;
   DosStatus status = OpenFd(name, flags | O_CREAT | O_TRUNC, mode, fd);
   // An existing file keeps its permissions through O_CREAT; one that will hold passwords must
   // not stay readable by others.
-  if (status.ok() && privacy == Privacy::kOwnerOnly && fchmod(fd, 0600) != 0) {
-    close(fd);
-    fd = -1;
+  if (status.ok() && privacy == Privacy::kOwnerOnly && fchmod(fd.get(), 0600) != 0) {
+    fd.Reset();
     return {dos_error::kAccessDenied};
   }
   return status;
@@ -106,9 +102,8 @@ DosStatus WriteFully(int fd, std::span<const uint8_t> bytes) {
   return {};
 }
 
-DosStatus CloseFd(int& fd) {
-  int result = close(fd);
-  fd = -1;
+DosStatus CloseFd(UniqueFd& fd) {
+  const int result = close(fd.Release());
   // The descriptor is gone even when close reports an error (Linux never retries it).
   return result == 0 || errno == EINTR ? DosStatus{} : DosStatus{dos_error::kDiskWriteError};
 }
@@ -182,10 +177,8 @@ std::string ResolveFileName(std::string_view name) {
 }
 
 bool CanOpenForReading(std::string_view name) {
-  int fd = -1;
-  if (!OpenFd(name, O_RDONLY, 0, fd).ok()) return false;
-  close(fd);
-  return true;
+  UniqueFd fd;
+  return OpenFd(name, O_RDONLY, 0, fd).ok();
 }
 
 DosStatus TryDeleteFile(std::string_view name) {
@@ -199,18 +192,18 @@ DosStatus TryDeleteFile(std::string_view name) {
 // ---- RecordFile ----
 
 RecordFile::~RecordFile() {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
 }
 
 DosStatus RecordFile::TryCreate(std::string_view name, Privacy privacy) {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
   DosStatus status = CreateFd(name, O_RDWR, privacy, fd_);
   writable_ = status.ok();
   return status;
 }
 
 DosStatus RecordFile::TryOpen(std::string_view name, Access access) {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
   DosStatus status = OpenFd(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0, fd_);
   writable_ = status.ok() && access == Access::kReadWrite;
   return status;
@@ -218,12 +211,12 @@ DosStatus RecordFile::TryOpen(std::string_view name, Access access) {
 
 DosStatus RecordFile::TryRead(std::span<uint8_t> record) {
   CheckRecordSpan(record.size(), record_size_);
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
-  off_t start = lseek(fd_, 0, SEEK_CUR);
-  std::optional<size_t> got = ReadFully(fd_, record);
+  if (!fd_) return {dos_error::kFileNotOpen};
+  off_t start = lseek(fd_.get(), 0, SEEK_CUR);
+  std::optional<size_t> got = ReadFully(fd_.get(), record);
   if (!got || *got != record_size_) {
     // A short record is not taken: the position goes back to where the read started.
-    if (start >= 0) lseek(fd_, start, SEEK_SET);
+    if (start >= 0) lseek(fd_.get(), start, SEEK_SET);
     return {dos_error::kDiskReadError};
   }
   return {};
@@ -231,9 +224,9 @@ DosStatus RecordFile::TryRead(std::span<uint8_t> record) {
 
 DosStatus RecordFile::TryWrite(std::span<const uint8_t> record) {
   CheckRecordSpan(record.size(), record_size_);
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   if (!writable_) return {dos_error::kNotOpenForOutput};
-  return WriteFully(fd_, record);
+  return WriteFully(fd_.get(), record);
 }
 
 DosStatus RecordFile::TrySeek(uint32_t record_number) {
@@ -242,23 +235,23 @@ DosStatus RecordFile::TrySeek(uint32_t record_number) {
   // Seeking past the end would let a write leave a hole of zeros in the file; DOS files of
   // records are never meant to grow that way.
   if (record_number > records) return {dos_error::kDiskReadError};
-  if (lseek(fd_, static_cast<off_t>(record_number) * static_cast<off_t>(record_size_), SEEK_SET) <
-      0) {
+  if (lseek(fd_.get(), static_cast<off_t>(record_number) * static_cast<off_t>(record_size_),
+            SEEK_SET) < 0) {
     return {dos_error::kDiskReadError};
   }
   return {};
 }
 
 DosStatus RecordFile::TryFileSize(uint32_t& records) {
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   uint64_t bytes = 0;
-  if (DosStatus status = FileBytes(fd_, bytes); !status.ok()) return status;
+  if (DosStatus status = FileBytes(fd_.get(), bytes); !status.ok()) return status;
   records = static_cast<uint32_t>(bytes / record_size_);
   return {};
 }
 
 DosStatus RecordFile::TryClose() {
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   return CloseFd(fd_);
 }
 
@@ -321,27 +314,27 @@ DosStatus CreateRecords(std::string_view name, size_t record_size, std::span<con
 // ---- ByteFile ----
 
 ByteFile::~ByteFile() {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
 }
 
 DosStatus ByteFile::TryCreate(std::string_view name, Privacy privacy) {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
   DosStatus status = CreateFd(name, O_RDWR, privacy, fd_);
   writable_ = status.ok();
   return status;
 }
 
 DosStatus ByteFile::TryOpen(std::string_view name, Access access) {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
   DosStatus status = OpenFd(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0, fd_);
   writable_ = status.ok() && access == Access::kReadWrite;
   return status;
 }
 
 DosStatus ByteFile::TryAppend(std::string_view name) {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
   DosStatus status = OpenFd(name, O_RDWR | O_CREAT, 0666, fd_);
-  if (status.ok() && lseek(fd_, 0, SEEK_END) < 0) {
+  if (status.ok() && lseek(fd_.get(), 0, SEEK_END) < 0) {
     CloseFd(fd_);
     return {dos_error::kDiskReadError};
   }
@@ -352,14 +345,14 @@ DosStatus ByteFile::TryAppend(std::string_view name) {
 DosStatus ByteFile::TryRead(std::span<uint8_t> buffer, size_t& count) {
   count = 0;
   if (DosStatus status = TryFlush(); !status.ok()) return status;
-  std::optional<size_t> got = ReadFully(fd_, buffer);
+  std::optional<size_t> got = ReadFully(fd_.get(), buffer);
   if (!got) return {dos_error::kDiskReadError};
   count = *got;
   return {};
 }
 
 DosStatus ByteFile::TryWrite(std::span<const uint8_t> bytes) {
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   if (!writable_) return {dos_error::kNotOpenForOutput};
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   return pending_.size() >= kChunk ? TryFlush() : DosStatus{};
@@ -367,26 +360,27 @@ DosStatus ByteFile::TryWrite(std::span<const uint8_t> bytes) {
 
 DosStatus ByteFile::TrySeek(uint64_t byte_offset) {
   if (DosStatus status = TryFlush(); !status.ok()) return status;
-  if (lseek(fd_, static_cast<off_t>(byte_offset), SEEK_SET) < 0) return {dos_error::kDiskReadError};
+  if (lseek(fd_.get(), static_cast<off_t>(byte_offset), SEEK_SET) < 0)
+    return {dos_error::kDiskReadError};
   return {};
 }
 
 DosStatus ByteFile::TryFileSize(uint64_t& bytes) {
   if (DosStatus status = TryFlush(); !status.ok()) return status;
-  return FileBytes(fd_, bytes);
+  return FileBytes(fd_.get(), bytes);
 }
 
 DosStatus ByteFile::TryFlush() {
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   if (pending_.empty()) return {};
-  DosStatus status = WriteFully(fd_, pending_);
+  DosStatus status = WriteFully(fd_.get(), pending_);
   // What could not be written is dropped: keeping it would repeat the failure at every call.
   pending_.clear();
   return status;
 }
 
 DosStatus ByteFile::TryClose() {
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   DosStatus flushed = TryFlush();
   DosStatus closed = CloseFd(fd_);
   return flushed.ok() ? closed : flushed;
@@ -395,11 +389,11 @@ DosStatus ByteFile::TryClose() {
 // ---- TextFile ----
 
 TextFile::~TextFile() {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
 }
 
 DosStatus TextFile::TryOpenRead(std::string_view name) {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
   DosStatus status = OpenFd(name, O_RDONLY, 0, fd_);
   reading_ = status.ok();
   at_end_ = false;
@@ -409,14 +403,14 @@ DosStatus TextFile::TryOpenRead(std::string_view name) {
 }
 
 DosStatus TextFile::TryCreate(std::string_view name, Privacy privacy) {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
   reading_ = false;
   buffer_.clear();
   return CreateFd(name, O_WRONLY, privacy, fd_);
 }
 
 DosStatus TextFile::TryAppend(std::string_view name) {
-  if (fd_ >= 0) (void)TryClose();
+  if (fd_) (void)TryClose();
   reading_ = false;
   buffer_.clear();
   return OpenFd(name, O_WRONLY | O_CREAT | O_APPEND, 0666, fd_);
@@ -429,7 +423,7 @@ bool TextFile::Ensure(size_t count, DosStatus& status) {
     head_ = 0;
     size_t kept = buffer_.size();
     buffer_.resize(kept + kChunk);
-    std::optional<size_t> got = ReadFully(fd_, std::span(buffer_).subspan(kept));
+    std::optional<size_t> got = ReadFully(fd_.get(), std::span(buffer_).subspan(kept));
     buffer_.resize(kept + got.value_or(0));
     if (!got) {
       status = {dos_error::kDiskReadError};
@@ -442,7 +436,7 @@ bool TextFile::Ensure(size_t count, DosStatus& status) {
 
 DosStatus TextFile::TryReadLine(std::string& line, size_t max_length) {
   line.clear();
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   if (!reading_) return {dos_error::kNotOpenForInput};
   DosStatus status;
   while (Ensure(1, status)) {
@@ -465,14 +459,14 @@ DosStatus TextFile::TryReadLine(std::string& line, size_t max_length) {
 }
 
 bool TextFile::Eof() {
-  if (fd_ < 0 || !reading_) return true;
+  if (!fd_ || !reading_) return true;
   DosStatus status;
   if (!Ensure(1, status)) return true;
   return buffer_[head_] == 0x1A && !Ensure(2, status);
 }
 
 DosStatus TextFile::TryWrite(std::string_view text) {
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   if (reading_) return {dos_error::kNotOpenForOutput};
   buffer_.insert(buffer_.end(), text.begin(), text.end());
   return buffer_.size() >= kChunk ? FlushOutput() : DosStatus{};
@@ -484,13 +478,13 @@ DosStatus TextFile::TryWriteLine(std::string_view text) {
 }
 
 DosStatus TextFile::FlushOutput() {
-  DosStatus status = WriteFully(fd_, buffer_);
+  DosStatus status = WriteFully(fd_.get(), buffer_);
   buffer_.clear();
   return status;
 }
 
 DosStatus TextFile::TryClose() {
-  if (fd_ < 0) return {dos_error::kFileNotOpen};
+  if (!fd_) return {dos_error::kFileNotOpen};
   DosStatus flushed = reading_ ? DosStatus{} : FlushOutput();
   DosStatus closed = CloseFd(fd_);
   reading_ = false;

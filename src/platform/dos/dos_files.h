@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/exit_hooks.h"
+#include "platform/unique_fd.h"
 
 namespace harbelin {
 
@@ -89,7 +90,7 @@ class RecordFile {
   // Whole records in the file; a partial record at its end does not count.
   [[nodiscard]] DosStatus TryFileSize(uint32_t& records);
   [[nodiscard]] DosStatus TryClose();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return static_cast<bool>(fd_); }
 
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
               SourcePlace where = SourcePlace::current()) {
@@ -117,7 +118,7 @@ class RecordFile {
 
  private:
   size_t record_size_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool writable_ = false;
 };
 
@@ -164,7 +165,7 @@ class ByteFile {
   [[nodiscard]] DosStatus TryFileSize(uint64_t& bytes);
   [[nodiscard]] DosStatus TryFlush();
   [[nodiscard]] DosStatus TryClose();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return static_cast<bool>(fd_); }
 
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
               SourcePlace where = SourcePlace::current()) {
@@ -200,7 +201,7 @@ class ByteFile {
   void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), where); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   bool writable_ = false;
   std::vector<uint8_t> pending_;
 };
@@ -228,7 +229,7 @@ class TextFile {
   [[nodiscard]] DosStatus TryWrite(std::string_view text);
   [[nodiscard]] DosStatus TryWriteLine(std::string_view text);
   [[nodiscard]] DosStatus TryClose();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return static_cast<bool>(fd_); }
 
   void OpenRead(std::string_view name, SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryOpenRead(name), where);
@@ -259,7 +260,7 @@ class TextFile {
   bool Ensure(size_t count, DosStatus& status);
   DosStatus FlushOutput();
 
-  int fd_ = -1;
+  UniqueFd fd_;
   bool reading_ = false;
   bool at_end_ = false;  // the last read of the file returned nothing more
   std::vector<uint8_t> buffer_;

@@ -11,6 +11,7 @@
 #include "platform/exit_hooks.h"
 #include "platform/fd_io.h"
 #include "platform/process.h"
+#include "platform/unique_fd.h"
 
 namespace harbelin {
 namespace {
@@ -18,13 +19,13 @@ namespace {
 constexpr size_t kBufferSize = 4096;
 
 struct PrinterDevice {
-  ByteFile file;     // when the printer is a file
-  int pipe_fd = -1;  // when it is a command
+  ByteFile file;  // when the printer is a file
+  UniqueFd pipe;  // when it is a command
   pid_t child = -1;
   std::string pending;
   ExitHook saved_exit_hook = nullptr;
 
-  bool IsOpen() const { return file.IsOpen() || pipe_fd >= 0; }
+  bool IsOpen() const { return file.IsOpen() || static_cast<bool>(pipe); }
 };
 
 PrinterDevice& Device() {
@@ -42,11 +43,9 @@ DosStatus OpenPipe(PrinterDevice& device, const std::string& command) {
   device.child =
       Spawn({"/bin/sh", "-c", command}, SpawnOptions{.stdin_fd = ends[0], .quiet = true});
   close(ends[0]);
-  if (device.child < 0) {
-    close(ends[1]);
-    return {dos_error::kFileNotFound};
-  }
-  device.pipe_fd = ends[1];
+  UniqueFd ours(ends[1]);
+  if (device.child < 0) return {dos_error::kFileNotFound};
+  device.pipe = std::move(ours);
   return {};
 }
 
@@ -60,9 +59,8 @@ DosStatus OpenDevice(PrinterDevice& device) {
 DosStatus CloseDevice(PrinterDevice& device) {
   DosStatus status;
   if (device.file.IsOpen()) status = device.file.TryClose();
-  if (device.pipe_fd >= 0) {
-    close(device.pipe_fd);
-    device.pipe_fd = -1;
+  if (device.pipe) {
+    device.pipe.Reset();
     (void)WaitChild(device.child);
     device.child = -1;
   }
@@ -76,7 +74,7 @@ DosStatus FlushDevice(PrinterDevice& device) {
     status = device.file.TryWrite(device.pending);
     if (status.ok()) status = device.file.TryFlush();
   } else {
-    if (WriteAll(device.pipe_fd, device.pending) != 0) status = {dos_error::kDeviceWriteFault};
+    if (WriteAll(device.pipe.get(), device.pending) != 0) status = {dos_error::kDeviceWriteFault};
   }
   device.pending.clear();
   // A device that failed is closed, so that the next byte printed tries it afresh.

@@ -21,6 +21,7 @@
 #include "platform/fatal.h"
 #include "platform/fd_io.h"
 #include "platform/pc/pic.h"
+#include "platform/unique_fd.h"
 #include "platform/wake.h"
 
 namespace harbelin {
@@ -103,16 +104,13 @@ struct Unit {
         chip(line->Carrier()),
         device(std::move(line)),
         threaded(with_thread) {}
-  ~Unit() {
-    if (wake >= 0) close(wake);
-  }
 
   const int port, irq;
   const uint16_t base;
   Uart chip;
   std::unique_ptr<LineDevice> device;
   const bool threaded;
-  int wake = -1;  // eventfd that wakes the service thread's poll
+  UniqueFd wake;  // eventfd that wakes the service thread's poll
   std::thread thread;
   bool stop = false;
   bool kick = false;         // the foreground raised an interrupt that the thread must take
@@ -171,7 +169,7 @@ bool TakeInterrupt(Unit& unit);
 void Signal(Unit& unit) {
   if (!unit.threaded || unit.signalled) return;
   unit.signalled = true;
-  PostEvent(unit.wake);
+  PostEvent(unit.wake.get());
 }
 
 // Interrupts off: whether the processor would take unit's interrupt now.
@@ -252,8 +250,8 @@ Unit* CreateUnit(int port, std::unique_ptr<LineDevice> device, bool threaded) {
   Unit* unit = slot.unit.get();
   unit->chip.SetReceiveRing(m.ring);
   if (threaded) {
-    unit->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (unit->wake < 0) Fatal("no eventfd for the serial service thread");
+    unit->wake.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!unit->wake) Fatal("no eventfd for the serial service thread");
     unit->thread = std::thread(ServiceLoop, std::ref(*unit));
   }
   return unit;
@@ -471,7 +469,7 @@ void ServiceLoop(Unit& unit) {
     const bool stage_full = round.space.empty();
     const bool want_write = !round.outgoing.empty();
 
-    fds.assign(1, pollfd{unit.wake, POLLIN, 0});
+    fds.assign(1, pollfd{unit.wake.get(), POLLIN, 0});
     unit.device->AddPollFds(fds, want_write);
     original.clear();
     for (pollfd& fd : fds) original.push_back(fd.fd);
@@ -484,7 +482,7 @@ void ServiceLoop(Unit& unit) {
     if (poll(fds.data(), fds.size(), unit.device->TimeoutMs()) < 0 && errno != EINTR) {
       Fatal("poll failed in the serial service thread");
     }
-    if (fds[0].revents & POLLIN) DrainEventFd(unit.wake);
+    if (fds[0].revents & POLLIN) DrainEventFd(unit.wake.get());
     for (size_t i = 1; i < fds.size(); ++i) fds[i].fd = original[i];
     unit.device->Service(fds.data() + 1, fds.size() - 1);
   }
