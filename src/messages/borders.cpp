@@ -43,16 +43,16 @@ bool Damaged(std::span<const uint8_t> bytes, uint64_t file_size) {
 
 }  // namespace
 
+constexpr auto kBorderFields = [](auto& w, auto& border) {
+  for (auto piece : kPieces) w.Field(border.*piece);
+};
+
 void EncodeBorder(const BorderRecord& border, std::span<uint8_t, kBorderRecordSize> image) {
-  FieldWriter w(image);
-  for (auto piece : kPieces) w.Str(border.*piece);
+  EncodeFields(kBorderFields, border, image);
 }
 
 BorderRecord DecodeBorder(std::span<const uint8_t, kBorderRecordSize> image) {
-  FieldReader r(image);
-  BorderRecord border;
-  for (auto piece : kPieces) border.*piece = r.Str<3>();
-  return border;
+  return DecodeFields<BorderRecord>(kBorderFields, image);
 }
 
 bool LoadBorders(std::vector<BorderRecord>& borders, bool missing_ok) {

@@ -6,6 +6,7 @@
 
 #include "config/config_record.h"
 #include "messages/borders.h"
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos_files.h"
 #include "serial/com.h"
@@ -34,17 +35,13 @@ void Report(std::string_view what, std::string_view why) {
   ShowFailure(Config().DialogColor, what, why);
 }
 
-char Upper(uint8_t key) {
-  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-}
-
 // Reads keys until a letter A to Z, in either case, or Esc; extended keys are passed over, so
 // that an arrow's scan code cannot pick a slot. Returns the letter in upper case, 0 for Esc.
 char AskSlotLetter() {
   for (;;) {
     const ExtKey key = ReadExtKey();
     if (key.character == kEsc) return 0;
-    const char letter = Upper(key.character);
+    const char letter = AsciiUpper(key.character);
     if (key.character != 0 && letter >= 'A' && letter <= 'Z') return letter;
   }
 }
@@ -55,7 +52,7 @@ std::optional<bool> AskYesOrNo(std::string_view prompt) {
   Write(prompt);
   const ExtKey key = ReadExtKey();
   if (key.character == kEsc) return std::nullopt;
-  const char answer = Upper(key.character);
+  const char answer = AsciiUpper(key.character);
   if (answer != 0) Scr().Put(static_cast<uint8_t>(answer));
   WriteLine();
   return answer == 'Y';

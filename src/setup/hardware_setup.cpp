@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "setup/setup_screen.h"
 #include "ui/line_input.h"
@@ -17,8 +18,7 @@ char AskKey(std::string_view prompt, std::string_view accepted, bool repeat) {
   Write(prompt);
   for (;;) {
     const ExtKey key = ReadExtKey();
-    char c = static_cast<char>(key.character);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = AsciiUpper(static_cast<char>(key.character));
     if (c != 0 && accepted.find(c) != std::string_view::npos) return c;
     if (repeat) Write(prompt);
   }
