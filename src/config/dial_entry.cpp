@@ -5,7 +5,6 @@
 
 #include "config/config_record.h"
 #include "config/record_table.h"
-#include "config/record_table.h"
 #include "platform/console/console.h"
 #include "platform/fatal.h"
 
