@@ -14,6 +14,7 @@ constexpr uint8_t kDlab = 0x80, kBreak = 0x40, kTwoStopBits = 0x04;
 constexpr uint8_t kIerReceived = 0x01, kIerTransmit = 0x02;
 constexpr uint8_t kMcrDtr = 0x01, kMcrRtsOut2 = 0x0A;
 constexpr uint8_t kLsrThrEmpty = 0x20, kMsrCarrier = 0x80;
+constexpr uint8_t kFcrClearReceive = 0x02;
 constexpr uint32_t kBaseClock = 115200;
 
 // Line control for parity codes 0 to 4, with one stop bit.
@@ -234,6 +235,9 @@ void com_flush_rx() {
   driver.rx_head = 1;
   driver.rx_tail = 1;
   driver.rx_count.store(0, std::memory_order_relaxed);
+  // Flow control keeps bytes waiting in the UART and behind it while the ring is full; they came
+  // before this flush and go with it, or they would fill the ring again at once.
+  if (driver.installed) PortOut(regs.iir, kFcrClearReceive);  // FCR
 }
 
 void com_flush_tx() {

@@ -63,7 +63,9 @@ bool com_tx_ready();
 // com_tx for each character, first to last.
 void com_tx_string(std::string_view text);
 
-// Empty a ring (head = tail = 1, count = 0); bytes not yet read or sent are lost.
+// Empty a ring (head = tail = 1, count = 0); bytes not yet read or sent are lost. While
+// installed, com_flush_rx also clears the UART's receive FIFO (FCR bit 1), and with it what flow
+// control kept waiting for the ring.
 void com_flush_rx();
 void com_flush_tx();
 

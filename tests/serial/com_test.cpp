@@ -193,6 +193,25 @@ TEST_F(ComTest, WithFlowControlAFullRingLosesNothing) {
   EXPECT_TRUE(com_rx_empty());
 }
 
+TEST_F(ComTest, FlushingTheRingAlsoDropsWhatFlowControlHeldBack) {
+  Install();
+  // The ring fills, the UART's stage fills behind it, and the line still holds some.
+  peer->incoming = Pattern(kRxBufferSize + Uart::kReceiveStage + 500);
+  uart.Pump();
+  ASSERT_EQ(state.rx_count.load(), kRxBufferSize);
+  ASSERT_EQ(peer->incoming.size(), 500u);
+  com_flush_rx();
+  uart.Pump();
+  EXPECT_TRUE(com_rx_empty());
+  EXPECT_TRUE(peer->incoming.empty());
+
+  // What comes after the flush arrives.
+  peer->incoming = "new";
+  uart.Pump();
+  EXPECT_EQ(Drain(3), "new");
+  EXPECT_TRUE(com_rx_empty());
+}
+
 TEST_F(ComTest, EmptyRingAndNulBytes) {
   Install();
   uart.Inject("ab");

@@ -35,6 +35,18 @@ class LineDevice {
 
   // Takes up to n received bytes for the UART; returns how many (0: none now).
   virtual size_t Receive(uint8_t* buf, size_t n) = 0;
+  // Drops what the device has received and not yet given to the UART, when the driver empties
+  // its receive ring: those bytes came before that. A line that keeps flooding is read no further
+  // than kDiscardLimit bytes, so that the service thread goes on.
+  static constexpr size_t kDiscardLimit = 1024 * 1024;
+  virtual void DiscardReceived() {
+    uint8_t buf[4096];
+    for (size_t dropped = 0; dropped < kDiscardLimit;) {
+      const size_t n = Receive(buf, sizeof buf);
+      if (n == 0) break;
+      dropped += n;
+    }
+  }
   // Offers n bytes for the line; returns how many were taken (0: try again when writable).
   virtual size_t Send(const uint8_t* buf, size_t n) = 0;
 

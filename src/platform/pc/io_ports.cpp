@@ -310,7 +310,11 @@ void BusWrite(uint16_t port, uint8_t value) {
     return;
   }
   unsigned reg = 0;
-  if (Unit* unit = UnitAt(m, port, &reg)) unit->chip.Write(reg, value);
+  if (Unit* unit = UnitAt(m, port, &reg)) {
+    unit->chip.Write(reg, value);
+    // The device is to drop what it holds; its service thread does that at its next round.
+    if (reg == Uart::kFcr && (value & Uart::kFcrClearReceive)) Signal(*unit);
+  }
 }
 
 // Interrupts off: takes unit's interrupt when it is due, once; the handler runs with interrupts
@@ -362,6 +366,8 @@ struct Round {
   bool dtr = false, rts = false;
   std::span<uint8_t> space;
   std::span<const uint8_t> outgoing;
+  uint32_t receive_clears = 0;  // the chip's count when space was handed out
+  bool clear_device = false;
 };
 
 Round TakeRound(Unit& unit) {
@@ -372,6 +378,8 @@ Round TakeRound(Unit& unit) {
   round.lines_changed = unit.chip.TakeModemLines(&round.dtr, &round.rts);
   round.space = unit.chip.ReceiveSpace();
   round.outgoing = unit.chip.PendingTransmit();
+  round.receive_clears = unit.chip.ReceiveClears();
+  round.clear_device = unit.chip.TakeDeviceClear();
   unit.awaits_room = round.space.empty();
   return round;
 }
@@ -385,12 +393,14 @@ void Pass(Unit& unit, Round& round) {
     LineDevice& device = *unit.device;
     if (round.line_changed) device.SetLine(round.line);
     if (round.lines_changed) device.SetModemLines(round.dtr, round.rts);
+    if (round.clear_device) device.DiscardReceived();
     const size_t got = ReceiveInto(device, round.space);
     const size_t sent = SendFrom(device, round.outgoing);
     const bool carrier = device.Carrier();
 
     DisableInterrupts();
-    unit.chip.CommitReceived(got);
+    // Bytes taken from the device before the driver cleared its ring are dropped with it.
+    if (unit.chip.ReceiveClears() == round.receive_clears) unit.chip.CommitReceived(got);
     unit.chip.CommitSent(sent);
     if (unit.chip.SetCarrier(carrier)) WakeForeground();
     if (!unit.stop) TakeInterrupt(unit);
@@ -408,7 +418,7 @@ void Pass(Unit& unit, Round& round) {
     // come), bytes went out (the handler may have queued more), or there is news for the device.
     const bool more = (got == round.space.size() && !next.space.empty()) || sent > 0 ||
                       (round.outgoing.empty() && !next.outgoing.empty()) || next.line_changed ||
-                      next.lines_changed;
+                      next.lines_changed || next.clear_device;
     round = next;
     if (!more) return;
   }

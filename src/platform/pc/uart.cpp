@@ -80,7 +80,8 @@ void Uart::Write(unsigned reg, uint8_t value) {
       }
       ier_ = value;
       return;
-    case kIir:  // FCR of a 16550; this chip has no FIFO
+    case kFcr:
+      if (value & kFcrClearReceive) ClearReceived();
       return;
     case kLcr:
       lcr_ = value;
@@ -97,6 +98,13 @@ void Uart::Write(unsigned reg, uint8_t value) {
       scr_ = value;
       return;
   }
+}
+
+void Uart::ClearReceived() {
+  rx_out_ = rx_in_;
+  held_ = false;
+  ++rx_clears_;
+  device_clear_ = true;
 }
 
 bool Uart::InterruptLine() const {

@@ -35,7 +35,8 @@ class Uart {
  public:
   // Register offsets from the base address. With LCR bit 7 (DLAB) set, offsets 0 and 1 are the
   // divisor latch.
-  static constexpr unsigned kRbr = 0, kThr = 0, kDll = 0, kIer = 1, kDlm = 1, kIir = 2, kLcr = 3,
+  static constexpr unsigned kRbr = 0, kThr = 0, kDll = 0, kIer = 1, kDlm = 1, kIir = 2, kFcr = 2,
+                            kLcr = 3,
                             kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
   // The 1.8432 MHz clock divided by 16: the speed that divisor 1 gives.
   static constexpr uint32_t kBaseClock = 115200;
@@ -53,9 +54,15 @@ class Uart {
   // than 8 data bits its top bits are cleared); reading IIR clears a THR-empty indication that it
   // reports; reading LSR clears the error bits; reading MSR clears the delta bits. Writing THR
   // queues a byte for the line; writing IER bit 1 while THR is empty raises the THR-empty
-  // interrupt at once. There is no FIFO (writes to FCR are ignored) and loop-back is not modelled.
+  // interrupt at once. There is no FIFO and loop-back is not modelled.
   // The reads of RBR and IIR are defined below in this header, since the interrupt handler makes
   // two of them for every byte received.
+  //
+  // Of a 16550's FIFO control register (written at IIR's offset) only the receive clear is
+  // taken: it drops what the chip holds back for the driver's ring, and asks the service to drop
+  // what the device has received and not passed on, since flow control kept there bytes that a
+  // chip without it would have given the ring before the driver emptied it.
+  static constexpr uint8_t kFcrClearReceive = 0x02;
   uint8_t Read(unsigned reg);
   void Write(unsigned reg, uint8_t value);
 
@@ -90,6 +97,12 @@ class Uart {
     received_confirmed_ = false;
   }
 
+  // Receive clears so far; bytes that the service took from the device under an older count
+  // came before the clear and are not committed. TakeDeviceClear says, once, that the device
+  // must drop what it holds.
+  uint32_t ReceiveClears() const { return rx_clears_; }
+  bool TakeDeviceClear() { return std::exchange(device_clear_, false); }
+
   // Transmit side: the bytes written to THR and not yet taken by the device, the first
   // contiguous run of them; CommitSent(n) removes n of them from the front.
   std::span<const uint8_t> PendingTransmit() const;
@@ -112,6 +125,7 @@ class Uart {
   static constexpr uint8_t kIirNone = 0x01, kIirThrEmpty = 0x02, kIirReceived = 0x04;
 
   uint8_t ReadReceived(bool confirmed);
+  void ClearReceived();
   uint8_t ReadOther(unsigned reg);
   uint8_t Identify() const;
   bool ReceivedAvailable() const;
@@ -133,6 +147,9 @@ class Uart {
   // The flow-control state changes wherever the chip looks at the room, also in const reads.
   mutable bool held_ = false;
   mutable size_t resume_room_ = 0;
+
+  uint32_t rx_clears_ = 0;
+  bool device_clear_ = false;
 
   bool line_written_ = false, modem_written_ = false;
   bool line_reported_ = false, modem_reported_ = false;
