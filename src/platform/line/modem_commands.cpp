@@ -351,20 +351,12 @@ void ModemCommands::CallConnected(int64_t now_ms) {
 void ModemCommands::CallFailed(CallFailure why) {
   if (mode_ != Mode::kDialing) return;
   mode_ = Mode::kIdle;
-  switch (why) {
-    case CallFailure::kRefused:
-      Result(results_ >= 3 ? ModemResult::kBusy : ModemResult::kNoCarrier);
-      break;
-    case CallFailure::kTimedOut:
-      Result(results_ >= 3 ? ModemResult::kNoAnswer : ModemResult::kNoCarrier);
-      break;
-    case CallFailure::kNoRoute:
-      Result(results_ == 2 || results_ == 4 ? ModemResult::kNoDialtone : ModemResult::kNoCarrier);
-      break;
-    case CallFailure::kFailed:
-      Result(ModemResult::kNoCarrier);
-      break;
-  }
+  // As a Hayes modem reports them, so that a dialer goes on to its next attempt: BUSY where the
+  // result set has it, and NO CARRIER for every call that found no carrier, unanswered (S7 ran
+  // out) or with no way to the host. NO ANSWER belongs to the quiet-answer dial modifier, which
+  // this modem has not.
+  Result(why == CallFailure::kRefused && results_ >= 3 ? ModemResult::kBusy
+                                                       : ModemResult::kNoCarrier);
 }
 
 void ModemCommands::CallEnded() {

@@ -15,9 +15,9 @@
 //
 // CONNECT names the DTE speed (the speed the program set) under X1 and above, with the
 // numeric code that modems used for that speed (5 for 1200, 10 for 2400, 12 for 9600, ...; 1
-// for speeds without a code of their own); X0 gives plain CONNECT (1). X0 also reports a busy or
-// unanswered call as NO CARRIER; X3 and X4 report BUSY and NO ANSWER; X2 and X4 report a host
-// without a network route as NO DIALTONE.
+// for speeds without a code of their own); X0 gives plain CONNECT (1). A refused call is BUSY
+// under X3 and X4 and NO CARRIER below; every other call that cannot be made (no answer within
+// S7 seconds, no route to the host, a name that does not resolve) is NO CARRIER.
 #pragma once
 
 #include <array>

@@ -326,7 +326,7 @@ TEST_F(ModemLineTest, NumbersFromTheHostsFileWithNumericResults) {
   Dial("555-0000", "3\r");  // in no file
 }
 
-TEST_F(ModemLineTest, AnUnansweredCallEndsAfterS7Seconds) {
+TEST_F(ModemLineTest, AnUnansweredCallEndsAfterS7SecondsOrAtAnyCharacter) {
   // A listener whose queue is full lets new connections hang unanswered.
   UniqueFd full(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in a{};
@@ -341,8 +341,20 @@ TEST_F(ModemLineTest, AnUnansweredCallEndsAfterS7Seconds) {
     fillers.emplace_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     connect(fillers.back().get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
   }
+  const std::string number = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
   Type("ATE0S7=1\r");
-  Dial("127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "\r\nNO ANSWER\r\n");
+  Dial(number, "\r\nNO CARRIER\r\n");
+  EXPECT_FALSE(modem().Carrier());
+
+  // A character from the program abandons the dial long before S7 runs out.
+  Type("ATS7=60\r");
+  ASSERT_TRUE(DteEndsWith("\r\nOK\r\n"));
+  dte.clear();
+  Type("ATDT " + number + "\r");
+  PumpFor(200);
+  EXPECT_EQ(dte, "");
+  Type("x");
+  EXPECT_TRUE(PumpUntil([&] { return dte == "\r\nNO CARRIER\r\n"; }, 1000)) << dte;
   EXPECT_FALSE(modem().Carrier());
 }
 

@@ -184,14 +184,14 @@ TEST_F(ModemCommandsTest, FailedCallsReportAsTheResultSetAllows) {
       {"ATV1X4\r", CallFailure::kRefused, "\r\nBUSY\r\n"},
       {"ATV1X3\r", CallFailure::kRefused, "\r\nBUSY\r\n"},
       {"ATV1X1\r", CallFailure::kRefused, "\r\nNO CARRIER\r\n"},
-      {"ATV1X3\r", CallFailure::kTimedOut, "\r\nNO ANSWER\r\n"},
+      {"ATV1X4\r", CallFailure::kTimedOut, "\r\nNO CARRIER\r\n"},
       {"ATV1X0\r", CallFailure::kTimedOut, "\r\nNO CARRIER\r\n"},
-      {"ATV1X4\r", CallFailure::kNoRoute, "\r\nNO DIALTONE\r\n"},
-      {"ATV1X3\r", CallFailure::kNoRoute, "\r\nNO CARRIER\r\n"},
+      {"ATV1X4\r", CallFailure::kNoRoute, "\r\nNO CARRIER\r\n"},
+      {"ATV1X2\r", CallFailure::kNoRoute, "\r\nNO CARRIER\r\n"},
       {"ATV1X4\r", CallFailure::kFailed, "\r\nNO CARRIER\r\n"},
       {"ATV0X4\r", CallFailure::kRefused, "7\r"},
-      {"ATV0X4\r", CallFailure::kTimedOut, "8\r"},
-      {"ATV0X4\r", CallFailure::kNoRoute, "6\r"},
+      {"ATV0X4\r", CallFailure::kTimedOut, "3\r"},
+      {"ATV0X4\r", CallFailure::kNoRoute, "3\r"},
       {"ATV0X4\r", CallFailure::kFailed, "3\r"},
   };
   for (const Case& c : cases) {
@@ -209,7 +209,7 @@ TEST_F(ModemCommandsTest, DialTimesOutAfterS7Seconds) {
   Type("ATE0S7=5DT host\r");
   EXPECT_EQ(modem.TimeoutMs(now), 5000);
   EXPECT_EQ(Advance(4999), "");
-  EXPECT_EQ(Advance(1), "\r\nNO ANSWER\r\n");
+  EXPECT_EQ(Advance(1), "\r\nNO CARRIER\r\n");
   EXPECT_EQ(calls.hang_ups, 1);
   EXPECT_EQ(modem.TimeoutMs(now), -1);
 }
