@@ -181,13 +181,18 @@ DosStatus RewriteDirectory() {
   return DirectoryFile::WriteAll(DirectoryFileName.view(), RequireTable("RewriteDirectory"));
 }
 
-bool WriteBackCall(uint8_t position, const DialEntry& entry) {
-  if (position >= kDirectoryEntries) return false;
+DosStatus UpdateBoardRecord(uint8_t position, const DialEntry& board,
+                            const std::function<void(DialEntry&)>& change, bool* written) {
+  if (written != nullptr) *written = false;
+  if (position >= kDirectoryEntries) return {};
   DialEntry stored;
-  RaiseOnError(DirectoryFile::Read(DirectoryFileName.view(), position, stored));
-  if (!(stored.Name == entry.Name) || !(stored.Number == entry.Number)) return false;
-  RaiseOnError(WriteDirectoryRecord(position, entry));
-  return true;
+  DosStatus status = DirectoryFile::Read(DirectoryFileName.view(), position, stored);
+  if (!status.ok()) return status;
+  if (!(stored.Name == board.Name) || !(stored.Number == board.Number)) return {};
+  change(stored);
+  status = WriteDirectoryRecord(position, stored);
+  if (written != nullptr) *written = status.ok();
+  return status;
 }
 
 }  // namespace harbelin

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -115,11 +116,14 @@ DosStatus LoadDirectory();
 // record 0.
 [[nodiscard]] DosStatus RewriteDirectory();
 
-// The write-back after a call: writes the entry over record position only if that record still
-// holds the same board (the same Name and Number), since directory changes during the call may
-// have put another board there. Returns true when it was written; false, with the file
-// unchanged, when the record holds another board or the position is no record (100 and
-// above). A file that cannot be read or written raises the run-time error.
-bool WriteBackCall(uint8_t position, const DialEntry& entry);
+// The bookkeeping of a call on the board's record as the file holds it now: reads record
+// position and, when it still holds the board (the same Name and Number: directory changes
+// during the call may have put another board there, or deleted it), applies change to it and
+// writes it back, so that what was edited meanwhile (a new password) stays. *written, when
+// given, says whether the record was written; a position of 100 or more is no record. A file
+// that cannot be read or written gives its failure, with the file unchanged.
+[[nodiscard]] DosStatus UpdateBoardRecord(uint8_t position, const DialEntry& board,
+                                          const std::function<void(DialEntry&)>& change,
+                                          bool* written = nullptr);
 
 }  // namespace harbelin

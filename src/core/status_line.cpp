@@ -9,6 +9,7 @@
 #include "serial/com.h"
 #include "session/call_log.h"
 #include "session/terminal_state.h"
+#include "ui/failure_box.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
 
@@ -38,13 +39,21 @@ void DrawFlags(int row, uint8_t color) {
   WriteAt(52, row, off, "     ");
 }
 
-// The end of a call to a dialed board: the log line, the call's time added to its entry, and
-// the entry written back to its record, if that record still holds the same board.
+// The end of a call to a dialed board: the log line, and the call's time added to its entry and
+// to its record as the file holds it now, if that record still holds the same board. A file
+// that cannot be written is reported; the time is then not booked there.
 void BookCall() {
   WriteLog("Disconnected, elapsed time " + ElapsedString(ElapsedSeconds()).substr(0, 8));
-  AddSeconds(CurrentEntry.TotalTime, ElapsedSeconds());
-  WriteBackCall(CurrentRecord, CurrentEntry);
+  const int seconds = ElapsedSeconds();
+  AddSeconds(CurrentEntry.TotalTime, seconds);
+  DosStatus booked = UpdateBoardRecord(CurrentRecord, CurrentEntry, [seconds](DialEntry& record) {
+    AddSeconds(record.TotalTime, seconds);
+  });
   CurrentRecord = kNoRecord;
+  if (!booked.ok()) {
+    ShowFailure(Config().DialogColor, "Cannot add the call's time to " + DirectoryFileName.str(),
+                booked.message());
+  }
 }
 
 void RingAlarm() {

@@ -73,6 +73,18 @@ std::string RightStr(std::string_view text, int count) {
   return std::string(text.substr(text.size() - count));
 }
 
+std::optional<uint32_t> DecimalValue(std::string_view text, uint32_t max) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text.substr(first)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > max) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement) {
   // i counts from 1 as the position of the character being compared; the length is taken
   // afresh each time, and the 255 cut bounds the scan.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ std::string RightStr(std::string_view text, int count);
 // after each match's start, so that the inserted replacement is itself scanned; the text is
 // cut at 255 characters after each replacement. Case matters.
 void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement);
+
+// text read as a decimal number: digits after any leading blanks, and nothing after them.
+// nullopt for anything else (no digits, a sign, trailing text) and for a value above max.
+std::optional<uint32_t> DecimalValue(std::string_view text, uint32_t max);
 
 // Whether the file can be opened for reading; the name is matched without regard to letter
 // case. Reports nothing when it cannot.

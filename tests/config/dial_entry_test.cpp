@@ -216,29 +216,34 @@ TEST_F(DialEntryTest, WriteBackTouchesOnlyItsRecord) {
   EXPECT_EQ(after.substr(110, 98 * 110), before.substr(110, 98 * 110));
 }
 
-TEST_F(DialEntryTest, CallWriteBackRefusesADifferentBoard) {
+TEST_F(DialEntryTest, CallBookkeepingChangesTheRecordAsTheFileHoldsIt) {
   PutBoards("harbelin.dir");
+  const auto add_hour = [](DialEntry& r) { AddSeconds(r.TotalTime, 3600); };
   DialEntry call = Board("Board 3", "555-03");
-  call.TimesOn = 9;
-  AddSeconds(call.TotalTime, 3600);
-  ASSERT_TRUE(WriteBackCall(3, call));
-  EXPECT_EQ(ReadWholeFile("harbelin.dir").substr(330, 110), Image(call));
+  // The password was edited in the file while on line: it stays, and the hour is added to it.
+  DialEntry edited = call;
+  edited.Password = "changed";
+  edited.TotalTime = Real48FromSeconds(60);
+  ASSERT_TRUE(WriteDirectoryRecord(3, edited).ok());
+  bool written = false;
+  ASSERT_TRUE(UpdateBoardRecord(3, call, add_hour, &written).ok());
+  EXPECT_TRUE(written);
+  edited.TotalTime = Real48FromSeconds(3660);
+  EXPECT_EQ(ReadWholeFile("harbelin.dir").substr(330, 110), Image(edited));
 
-  // The directory was sorted during the call: position 3 now holds another board.
+  // Position 3 holds another board now (sorted, deleted, or the number edited): untouched.
   std::string before = ReadWholeFile("harbelin.dir");
-  DialEntry moved = Board("Board 4", "555-04");
-  EXPECT_FALSE(WriteBackCall(3, moved));
-  EXPECT_FALSE(WriteBackCall(3, Board("Board 3", "555-99")));  // same name, another number
-  EXPECT_FALSE(WriteBackCall(kNoRecord, call));
+  for (const DialEntry& other : {Board("Board 4", "555-04"), Board("Board 3", "555-99"),
+                                 EmptyEntry()}) {
+    ASSERT_TRUE(UpdateBoardRecord(3, other, add_hour, &written).ok());
+    EXPECT_FALSE(written);
+  }
+  ASSERT_TRUE(UpdateBoardRecord(kNoRecord, call, add_hour, &written).ok());
+  EXPECT_FALSE(written);
   EXPECT_EQ(ReadWholeFile("harbelin.dir"), before);
 
   DirectoryFileName = "gone.DIR";
-  try {
-    WriteBackCall(3, call);
-    FAIL();
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.code, 2);
-  }
+  EXPECT_EQ(UpdateBoardRecord(3, call, add_hour).code, 2);
 }
 
 }  // namespace

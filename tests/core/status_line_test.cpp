@@ -65,6 +65,11 @@ TEST_F(StatusLineTest, ACallThatEndsIsLoggedAndItsTimeAddedOnce) {
   line_->carrier = true;
   uart_->Pump();
   UpdateStatusLine();
+  // The entry is edited while on line; the edit stays and the time is added to the record.
+  DialEntry edited = Record(0);
+  edited.Password = "changed";
+  edited.TimesOn = 7;
+  ASSERT_TRUE(WriteDirectoryRecord(0, edited).ok());
   console_.Advance(65'000);
   line_->carrier = false;
   uart_->Pump();
@@ -73,6 +78,8 @@ TEST_F(StatusLineTest, ACallThatEndsIsLoggedAndItsTimeAddedOnce) {
   EXPECT_EQ(ReadWholeFile("harbelin.log"),
             "05/07/93  9:06:08:  Disconnected, elapsed time  0:01:05\r\n");
   EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 165u);
+  EXPECT_EQ(Record(0).Password, "changed");
+  EXPECT_EQ(Record(0).TimesOn, 7);
   EXPECT_EQ(CurrentRecord, kNoRecord);
 }
 
@@ -89,6 +96,21 @@ TEST_F(StatusLineTest, AThirtyMinuteCallBooksExactly1800Seconds) {
   EXPECT_EQ(ReadWholeFile("harbelin.log"),
             "05/07/93  9:35:03:  Disconnected, elapsed time  0:30:00\r\n");
   EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 1900u);
+}
+
+TEST_F(StatusLineTest, ABookingThatCannotBeWrittenIsReported) {
+  DialedBoard("Board One");
+  line_->carrier = true;
+  uart_->Pump();
+  UpdateStatusLine();
+  DirectoryFileName = "gone.DIR";
+  line_->carrier = false;
+  uart_->Pump();
+  console_.Type(" ");
+  UpdateStatusLine();
+  EXPECT_EQ(console_.PendingKeys(), 0u);  // the box waited for its key
+  EXPECT_EQ(CurrentRecord, kNoRecord);
+  EXPECT_EQ(WindowDepth(), 0);
 }
 
 TEST_F(StatusLineTest, TheWriteBackNeverOverwritesAnotherBoard) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ui_fixture.h"
 
 namespace harbelin {
@@ -85,6 +87,21 @@ TEST(TextHelpers, ReplaceAll) {
     ReplaceAll(text, c.pattern, c.replacement);
     EXPECT_EQ(text, c.result) << c.text;
   }
+}
+
+TEST(TextHelpers, DecimalValue) {
+  struct Case {
+    std::string text;
+    uint32_t max;
+    std::optional<uint32_t> value;
+  };
+  const Case cases[] = {
+      {"42", 99, 42},      {" 4", 99, 4},         {"007", 99, 7},       {"100", 99, std::nullopt},
+      {"", 99, std::nullopt},    {"  ", 99, std::nullopt}, {"12a", 999, std::nullopt},
+      {"1 ", 999, std::nullopt}, {"-1", 999, std::nullopt},
+      {"65535", 65535, 65535},   {"99999999999999999999", 65535, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecimalValue(c.text, c.max), c.value) << c.text;
 }
 
 TEST_F(TextHelpersTest, AlarmChime) {
