@@ -3,6 +3,7 @@
 #include "ansi/ansi.h"
 #include "config/dial_entry.h"
 #include "core/terminal_commands.h"
+#include "dialing/dialing_commands.h"
 #include "messages/message_commands.h"
 #include "platform/dos/printer.h"
 #include "serial/com.h"
@@ -23,6 +24,7 @@ void StartModules() {
   RegisterTerminalCommands();
   StartSetup();
   RegisterMessageCommands();
+  StartDialing();
 }
 
 }  // namespace harbelin

@@ -10,6 +10,7 @@
 #include "core/splash.h"
 #include "core/status_line.h"
 #include "core/terminal.h"
+#include "dialing/dial_by_number.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos_system.h"
 #include "platform/dos/printer.h"
@@ -132,9 +133,13 @@ void CommandLineOptions(const std::vector<std::string>& args) {
     std::string upper = UpperStr(arg);
     if (upper == "/V") {
       ToggleScreenLines();
+    } else if (upper.starts_with("/DIAL=")) {
+      // Text that is no number reads as 0, which DialEntryNumber reports.
+      DirectoryFileName = Config().DefaultDirectory.str() + ".DIR";
+      DialEntryNumber(static_cast<int>(DecimalValue(arg.substr(6), 65535).value_or(0)));
     }
-    // /SCRIPT= and /DIAL= are recognised here; the script interpreter and the dialer act on
-    // them once they are part of the program.
+    // /SCRIPT= is recognised here; the script interpreter acts on it once it is part of the
+    // program.
   }
 }
 

@@ -9,11 +9,12 @@
 namespace harbelin {
 
 struct SessionHooks {
-  // Filled by script/: starts the named script file, as a board's script once its call is
-  // connected (the redialer calls it).
+  // Filled by script/: starts the script of this stem (".SCR" appended), as a board's script
+  // once a call made from the directory screen is connected (dialing/ calls it).
   std::function<void(const std::string& script_name)> StartScript;
-  // Filled by dialing/: dials the dialing directory's entry of this number (1 to 200) as the
-  // directory screen would; true when the call was connected (a script's #DIAL calls it).
+  // Filled by dialing/: dials the dialing directory's entry of this number (1 to 100; another
+  // number is reported in a box) through the redialer; true when the call was connected (a
+  // script's #DIAL calls it).
   std::function<bool(int entry_number)> DialDirectoryEntry;
 };
 extern SessionHooks Hooks;

@@ -1,5 +1,6 @@
 #include "ui/text_helpers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/ascii.h"
@@ -48,6 +49,10 @@ std::string Replicate(std::string_view text, int count) {
   return result;
 }
 
+uint8_t UpCase(uint8_t c) {
+  return AsciiUpper(c);
+}
+
 std::string UpperStr(std::string_view text) {
   return AsciiUpper(text);
 }
@@ -65,6 +70,12 @@ std::string PadRight(std::string_view text, int length, std::string_view filler)
   }
   Cut(result);
   return result;
+}
+
+std::string PadLeft(std::string_view text, int length) {
+  const int missing = std::min(length, static_cast<int>(kMaxString)) - static_cast<int>(text.size());
+  return missing > 0 ? std::string(static_cast<size_t>(missing), ' ').append(text)
+                     : std::string(text);
 }
 
 std::string RightStr(std::string_view text, int count) {

@@ -24,11 +24,15 @@ std::string ElapsedString(int32_t seconds);
 std::string Replicate(std::string_view text, int count);
 // A copy with a to z made upper case; every other byte unchanged.
 std::string UpperStr(std::string_view text);
+// One character (a typed key) the same way.
+uint8_t UpCase(uint8_t c);
 // A copy without trailing blanks.
 std::string TrimRight(std::string_view text);
 // text with filler appended while the result is shorter than length (a filler of several
 // characters can overshoot); an empty filler gives text unchanged.
 std::string PadRight(std::string_view text, int length, std::string_view filler);
+// text with blanks put before it while it is shorter than length: right-aligned.
+std::string PadLeft(std::string_view text, int length);
 // The last count characters of text (all of it when count is its length or more).
 std::string RightStr(std::string_view text, int count);
 // Replaces every occurrence of pattern in text by replacement, scanning on from the character

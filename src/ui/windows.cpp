@@ -85,6 +85,11 @@ void WriteScreenCentered(int row, uint8_t foreground, uint8_t background, std::s
           static_cast<uint8_t>(background * 16 + foreground), text);
 }
 
+void GotoAbsolute(int col, int row) {
+  const Rect window = Scr().Window();
+  Scr().GotoXY(col - window.x1 + 1, row - window.y1 + 1);
+}
+
 void PaintAttr(int left, int right, int row, uint8_t attr) {
   Screen& screen = Scr();
   for (int col = left; col <= right; ++col) {

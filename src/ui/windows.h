@@ -46,6 +46,9 @@ void WriteAt(int col, int row, uint8_t attr, std::string_view text);
 void WriteCentered(int left, int right, int row, uint8_t attr, std::string_view text);
 // WriteAt at column (80 - length) / 2, in background * 16 + foreground.
 void WriteScreenCentered(int row, uint8_t foreground, uint8_t background, std::string_view text);
+// Moves the cursor to an absolute position, which must lie inside the output window (else the
+// cursor stays).
+void GotoAbsolute(int col, int row);
 // Sets the attribute of the cells from left to right on the row; their characters stay.
 void PaintAttr(int left, int right, int row, uint8_t attr);
 

@@ -60,6 +60,8 @@ TEST(TextHelpers, StringUtilities) {
   EXPECT_EQ(PadRight("abc", 300, "-"), "abc" + std::string(252, '-'));
   EXPECT_EQ(PadRight("abc", 6, ""), "abc");
 
+  EXPECT_EQ(PadLeft("42", 5), "   42");
+  EXPECT_EQ(PadLeft("123456", 5), "123456");
   EXPECT_EQ(RightStr("#SEND hello", 5), "hello");
   EXPECT_EQ(RightStr("abc", 3), "abc");
   EXPECT_EQ(RightStr("abc", 7), "abc");
