@@ -205,7 +205,8 @@ std::string ReadModemResult() {
                            : "User aborted.";
   }
   WriteAt(5, PanelRow(13), 0x07, "Modem  : ");
-  WriteAt(14, PanelRow(13), 0x07, PadRight(result, 40, " "));
+  // Filled and cut to the 40 places of the modem line: a long line goes no further.
+  WriteAt(14, PanelRow(13), 0x07, PadRight(result, 40, " ").substr(0, 40));
   return result;
 }
 

@@ -49,6 +49,14 @@ class DialingConsole : public MemoryConsole {
   }
 };
 
+inline const std::string kEsc = "\x1b";
+
+// The digit keys that put the directory's bar on entry k (1 to 99): the buffer keeps the last two
+// digits typed, so a single digit goes after a 0.
+inline std::string Go(int k) {
+  return (k < 10 ? "0" : "") + std::to_string(k);
+}
+
 class DialingTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -115,6 +123,14 @@ class DialingTest : public testing::Test {
     std::copy_n(file.begin() + position * static_cast<int>(kDialEntrySize), kDialEntrySize,
                 record.begin());
     return DecodeDialEntry(record);
+  }
+  // Opens the directory screen, presses the keys and leaves with Esc; the screen as the Esc
+  // found it.
+  const Screen& Run(const std::string& keys) {
+    console_.Type(keys + kEsc);
+    EXPECT_FALSE(RunDialingDirectory());
+    EXPECT_EQ(WindowDepth(), 0);
+    return AtKey();
   }
   // What went to the line since the last call.
   std::string Sent() {

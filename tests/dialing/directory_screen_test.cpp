@@ -10,24 +10,10 @@ namespace {
 
 const std::string kUp = "\0\x48"s, kDown = "\0\x50"s, kPgUp = "\0\x49"s, kPgDn = "\0\x51"s,
                   kHome = "\0\x47"s, kEnd = "\0\x4f"s, kF1 = "\0\x3b"s;
-const std::string kEsc = "\x1b";
 const std::string kConnect = "\r\nCONNECT 2400\r\n", kBusy = "\r\nBUSY\r\n";
-
-// The digit keys that put the bar on entry k (1 to 99): the buffer keeps the last two digits
-// typed, so a single digit goes after a 0.
-std::string Go(int k) {
-  return (k < 10 ? "0" : "") + std::to_string(k);
-}
 
 class DirectoryScreenTest : public DialingTest {
  protected:
-  // Opens the screen, presses the keys and leaves with Esc; the screen as the Esc found it.
-  const Screen& Run(const std::string& keys) {
-    console_.Type(keys + kEsc);
-    EXPECT_FALSE(RunDialingDirectory());
-    EXPECT_EQ(WindowDepth(), 0);
-    return AtKey();
-  }
   void TallScreen(bool tall = true) {
     console_.SetVideoMode(tall);
     Window(1, 1, 80, tall ? 49 : 24);
