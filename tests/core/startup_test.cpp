@@ -2,6 +2,7 @@
 // banner and the init string, leaving with Alt-X, and a port that cannot be installed.
 #include "core/startup.h"
 
+#include <array>
 #include <utility>
 
 #include "core/terminal_fixture.h"
@@ -215,6 +216,30 @@ TEST_F(StartupTest, TheVOptionInATerminalTooSmallFor50LinesSaysSoAndStaysAt25) {
       << box;
   EXPECT_EQ(console_.window_at_key[2], (Rect{1, 1, 80, 24}));
   EXPECT_EQ(console_.at_key[2].find("The screen stays"), std::string::npos);  // the box is gone
+}
+
+TEST_F(StartupTest, TheDialOptionDialsItsEntryInArgumentOrder) {
+  console_.Type("x");
+  console_.Extended(45);
+  console_.Type("y");
+  ASSERT_EQ(Run(), 0);
+  Sent();
+  DialEntry board = EmptyEntry();
+  board.Name = "Board Two";
+  board.Number = "555-0102";
+  std::array<uint8_t, kDialEntrySize> image{};
+  EncodeDialEntry(board, image);
+  ASSERT_TRUE(WriteRecords("harbelin.dir", kDialEntrySize, 1, image).ok());
+  // 200 is no entry: a box, and nothing dialled. Entry 2 is dialled; Esc gives up.
+  console_.at_key.clear();
+  console_.Type("x \x1b");
+  console_.Extended(45);
+  console_.Type("y");
+  EXPECT_EQ(Run({"/dial=200", "/DIAL=2"}), 0);
+  EXPECT_EQ(Sent(), "ate1q0v1x3s0=0s11=55m1\rATDT555-0102\r\x1b");
+  ASSERT_GE(console_.at_key.size(), 3u);
+  EXPECT_NE(console_.at_key[1].find("There is no directory entry 200."), std::string::npos);
+  EXPECT_EQ(DirectoryFileName, "harbelin.DIR");
 }
 
 }  // namespace

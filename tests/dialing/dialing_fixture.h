@@ -125,8 +125,9 @@ class DialingTest : public testing::Test {
     return DecodeDialEntry(record);
   }
   // Opens the directory screen, presses the keys and leaves with Esc; the screen as the Esc
-  // found it.
+  // found it. AtKey then counts the keys of this opening.
   const Screen& Run(const std::string& keys) {
+    console_.at_key.clear();
     console_.Type(keys + kEsc);
     EXPECT_FALSE(RunDialingDirectory());
     EXPECT_EQ(WindowDepth(), 0);

@@ -114,7 +114,6 @@ TEST_F(DirectoryScreenTest, DigitJumps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.digits);
     TallScreen(c.tall);
-    console_.at_key.clear();
     Run(c.digits);
     std::vector<int> seen;
     // Each key's screen shows where the key before it put the bar.
