@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "config/dial_entry.h"
 #include "config/protocol_file.h"
 #include "gtest/gtest.h"
 #include "platform/dos/dos_system.h"
@@ -37,7 +39,8 @@ const std::string kBarRow = "  Dial  File  Modem  Screen  Other  eXit";
 const std::string kStatusHead = " Harbelin │ On-Line  │  2400 │  F1 - Help  │";
 
 // Where the fields that the tests change lie in harbelin.cnf.
-constexpr size_t kPortOffset = 271, kStatusLineOffset = 276;
+constexpr size_t kRedialPauseOffset = 269, kPortOffset = 271, kStatusLineOffset = 276,
+                 kKeepLogOffset = 281;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -57,6 +60,7 @@ struct Setting {
   int rows = 25;                   // of 80 columns
   std::string locale = "C.UTF-8";  // LANG and LC_ALL
   bool log_output = false;         // every byte it writes copied to the output log
+  std::string args;                // its command line
 };
 
 class HarbelinTmuxTest : public ::testing::Test {
@@ -77,7 +81,7 @@ class HarbelinTmuxTest : public ::testing::Test {
     if (!com2.empty()) env += " HARBELIN_COM2=" + ShellQuote(com2);
     pane_.emplace(80, setting.rows,
                   "cd " + ShellQuote(dir_.string()) + " && " + env + " " +
-                      ShellQuote(HARBELIN_PATH) + "; echo EXIT=$?; sleep 600",
+                      ShellQuote(HARBELIN_PATH) + " " + setting.args + "; echo EXIT=$?; sleep 600",
                   dir_, setting.log_output ? OutputLog() : fs::path());
   }
   fs::path OutputLog() const { return dir_ / "terminal.out"; }
@@ -123,8 +127,8 @@ class HarbelinTmuxTest : public ::testing::Test {
   }
 
   // Runs the program once with the built-in modem and leaves it, so that it writes its files;
-  // then puts value at offset in harbelin.cnf.
-  ::testing::AssertionResult MakeConfig(size_t offset, uint8_t value) {
+  // then puts each value at its offset in harbelin.cnf.
+  ::testing::AssertionResult MakeConfig(std::initializer_list<std::pair<size_t, uint8_t>> values) {
     Start();
     if (auto passed = PassSplash(); !passed) return passed;
     pane_->Keys("M-x");
@@ -135,8 +139,10 @@ class HarbelinTmuxTest : public ::testing::Test {
     }
     pane_.reset();
     std::fstream cnf(dir_ / "harbelin.cnf", std::ios::in | std::ios::out | std::ios::binary);
-    cnf.seekp(static_cast<std::streamoff>(offset));
-    cnf.put(static_cast<char>(value));
+    for (const auto& [offset, value] : values) {
+      cnf.seekp(static_cast<std::streamoff>(offset));
+      cnf.put(static_cast<char>(value));
+    }
     if (!cnf) return ::testing::AssertionFailure() << "cannot patch harbelin.cnf";
     return ::testing::AssertionSuccess();
   }
@@ -422,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, HarbelinModemTest,
                          });
 
 TEST_F(HarbelinTmuxTest, PortFiveEndsWithTheReasonTheErrorBoxAndTheFarewell) {
-  ASSERT_TRUE(MakeConfig(kPortOffset, 5));
+  ASSERT_TRUE(MakeConfig({{kPortOffset, 5}}));
   Start();
   ASSERT_TRUE(SplashShown());
   pane_->Keys("Space");
@@ -443,7 +449,7 @@ TEST_F(HarbelinTmuxTest, PortFiveEndsWithTheReasonTheErrorBoxAndTheFarewell) {
 // happens, and the time of the call counting. A call that was not dialled from the directory
 // leaves no trace in the call log.
 TEST_F(HarbelinTmuxTest, StatusLineShowsTheLineTheClockAndTheCallTime) {
-  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
+  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
   board_.emplace();
   Start(TcpLine());
   ASSERT_TRUE(PassSplash());
@@ -682,7 +688,7 @@ TEST_F(HarbelinTmuxTest, FirstStartGoesThroughSetupAndSavesWhatEachSubScreenChan
 // Alt-S later on: the status line switched on in the miscellaneous questions shows as soon as
 // setup is left, also when the changes are not saved; the file then stays as it was.
 TEST_F(HarbelinTmuxTest, AltSSwitchesTheStatusLineOnAndNKeepsTheFile) {
-  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 0));
+  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 0}}));
   const std::string before = ReadWholeFile(dir_ / "harbelin.cnf");
   Start();
   ASSERT_TRUE(PassSplash());
@@ -821,7 +827,7 @@ std::string PasteMegabyte(const fs::path& dir, const TmuxPane& pane) {
 // Alt-V tells a telnet board the screen's new height, 80x50, and 80x25 again on the way back;
 // the status line moves to the last row.
 TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
-  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
+  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
   board_.emplace(TestBoard::Telnet::kWindowSize);
   Start("", {.rows = 51});
   ASSERT_TRUE(PassSplash());
@@ -842,7 +848,7 @@ TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
 
 // In a terminal of 25 rows Alt-V says in a box that 50 lines do not fit, and the screen stays.
 TEST_F(HarbelinTmuxTest, AltVInATerminalTooSmallFor50LinesSaysSo) {
-  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
+  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
   board_.emplace();
   Start(TcpLine());
   ASSERT_TRUE(PassSplash());
@@ -928,6 +934,161 @@ TEST_F(HarbelinTmuxTest, AMegabytePasteArrivesWhole) {
   const std::string received = board_->Received().substr(mark);
   EXPECT_EQ(received.size(), paste.size() + 1);
   EXPECT_TRUE(received == paste + "!") << "the bytes differ";
+}
+
+// Dialling from the directory: the program, its directory file and its call log as a user
+// finds them, with the built-in modem or a modem played by the board on a tcp: line.
+class DialingTmuxTest : public HarbelinTmuxTest {
+ protected:
+  static DialEntry Board(const std::string& name, const std::string& number) {
+    DialEntry e = EmptyEntry();
+    e.Name = name;
+    e.Number = number;
+    return e;
+  }
+  // harbelin.dir with these entries first and empty ones after them.
+  void PutDirectory(const std::vector<DialEntry>& entries) const {
+    std::string file;
+    std::array<uint8_t, kDialEntrySize> image{};
+    for (size_t i = 0; i < kDirectoryEntries; ++i) {
+      EncodeDialEntry(i < entries.size() ? entries[i] : EmptyEntry(), image);
+      file.append(image.begin(), image.end());
+    }
+    WriteWholeFile(dir_ / "harbelin.dir", file);
+  }
+  DialEntry Entry(size_t position) const {
+    const std::string file = ReadWholeFile(dir_ / "harbelin.dir");
+    std::array<uint8_t, kDialEntrySize> image{};
+    if (file.size() >= (position + 1) * kDialEntrySize) {
+      std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(position * kDialEntrySize),
+                  kDialEntrySize, image.begin());
+    }
+    return DecodeDialEntry(image);
+  }
+  static std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%m/%d/%y", &local);
+    return text;
+  }
+  ::testing::AssertionResult DirectoryShown() const {
+    if (WaitUntil([&] { return Contains(pane_->Row(1), "[Dialing Directory]"); })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no directory:\n" << pane_->History();
+  }
+  bool RowHas(int row, const std::string& text) const {
+    return WaitUntil([&] { return Contains(pane_->Row(row), text); });
+  }
+};
+
+TEST_F(DialingTmuxTest, TwoMarkedBoardsTheFirstBusyTheSecondAnswersAndTheCallIsBooked) {
+  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}, {kKeepLogOffset, 1}, {kRedialPauseOffset, 3}}));
+  uint16_t nobody = 0;
+  {
+    TestBoard gone;  // a loopback port where nothing listens any more
+    nobody = gone.port();
+  }
+  board_.emplace(TestBoard::Telnet::kBinary);
+  PutDirectory({Board("Nobody home", "127.0.0.1:" + std::to_string(nobody)),
+                Board("Test Board", "127.0.0.1:" + std::to_string(board_->port()))});
+  Start();
+  ASSERT_TRUE(PassSplash());
+  pane_->Keys("M-d");
+  ASSERT_TRUE(DirectoryShown());
+  EXPECT_TRUE(Contains(pane_->Row(6), "Test Board"));
+  pane_->Keys("Space");
+  pane_->Keys("Down");
+  pane_->Keys("Space");
+  pane_->Keys("Enter");
+
+  // The first is refused: BUSY, the countdown, then attempt 2 on the second, which answers.
+  EXPECT_TRUE(RowHas(23, "Modem  : BUSY")) << pane_->History();
+  EXPECT_TRUE(RowHas(22, "Message:    2 seconds until cycle.")) << pane_->History();
+  EXPECT_TRUE(RowHas(22, "Message:    1 seconds until cycle.")) << pane_->History();
+  EXPECT_TRUE(RowHas(18, "Attempt #   2")) << pane_->History();
+  EXPECT_TRUE(RowHas(23, "Modem  : CONNECT 2400")) << pane_->History();
+  ASSERT_TRUE(board_->WaitConnections(1));
+
+  // The directory closes; the board's text appears in the terminal.
+  board_->Send("Welcome to the Test Board\r\n");
+  ASSERT_TRUE(pane_->WaitForText("Welcome to the Test Board")) << pane_->History();
+  EXPECT_FALSE(Contains(pane_->Row(1), "[Dialing Directory]"));
+  EXPECT_EQ(Entry(1).TimesOn, 1);
+  EXPECT_EQ(Entry(1).LastOn.str(), Today());
+  EXPECT_EQ(Entry(0).TimesOn, 0);
+
+  // Two seconds on line, then Alt-H: the next status refresh books the call.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  pane_->Keys("M-h");
+  ASSERT_TRUE(board_->WaitDisconnected());
+  std::string log;
+  ASSERT_TRUE(WaitUntil([&] {
+    log = ReadWholeFile(dir_ / "harbelin.log");
+    return Contains(log, "Disconnected, elapsed time ");
+  })) << log;
+  const std::vector<std::string> lines = SplitLines(log);
+  ASSERT_EQ(lines.size(), 2u) << log;
+  EXPECT_EQ(lines[0].substr(0, 8), Today());
+  EXPECT_TRUE(lines[0].ends_with(":  Connected to Test Board at 2400\r")) << lines[0];
+  const int seconds = Seconds(lines[1].substr(lines[1].size() - 9, 8));
+  EXPECT_GE(seconds, 2) << lines[1];
+  EXPECT_EQ(static_cast<int>(Real48Seconds(Entry(1).TotalTime)), seconds);
+  EXPECT_EQ(Entry(1).TimesOn, 1);
+
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)? "));
+  pane_->Keys("y");
+  EXPECT_EQ(ExitCode(), 0) << pane_->History();
+}
+
+// The board plays a modem with numeric results. Text that it sent while the directory was open
+// and the ring full (a CONNECT code at its end) is not read as the result of the first dial.
+TEST_F(DialingTmuxTest, AModemWithNumericResultsOnATcpLine) {
+  ASSERT_TRUE(MakeConfig({{kRedialPauseOffset, 1}}));
+  board_.emplace();
+  PutDirectory({Board("Modem Board", "5551234")});
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  pane_->Keys("M-d");
+  ASSERT_TRUE(DirectoryShown());
+  board_->Send(std::string(20000, '.') + "\r10\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // it lies in wait for the ring
+  size_t mark = board_->Received().size();
+  pane_->Keys("Enter");
+
+  const std::string dial = "ATDT5551234\r";
+  ASSERT_TRUE(board_->WaitReceived(dial, kDeadlineMs, mark)) << board_->Received().substr(mark);
+  board_->Send(dial + "7\r");
+  EXPECT_TRUE(RowHas(23, "Modem  : BUSY")) << pane_->History();
+  mark = board_->Received().size();
+  ASSERT_TRUE(board_->WaitReceived(dial, kDeadlineMs, mark)) << pane_->History();
+  EXPECT_TRUE(RowHas(18, "Attempt #   2")) << pane_->History();
+  board_->Send(dial + "10\r");
+  board_->Send("Board text after the connection\r\n");
+  ASSERT_TRUE(pane_->WaitForText("Board text after the connection")) << pane_->History();
+  EXPECT_EQ(Entry(0).TimesOn, 1);
+  EXPECT_EQ(board_->Received().substr(mark), dial);  // two dials in all, nothing in between
+}
+
+TEST_F(DialingTmuxTest, TheDialOptionDialsItsEntryAfterStartUp) {
+  ASSERT_TRUE(MakeConfig({{kKeepLogOffset, 1}}));
+  board_.emplace(TestBoard::Telnet::kBinary);
+  PutDirectory({Board("First", "127.0.0.1:1"),
+                Board("Second", "127.0.0.1:" + std::to_string(board_->port()))});
+  Start("", Setting{.args = "/DIAL=2"});
+  ASSERT_TRUE(SplashShown());
+  pane_->Keys("Space");
+  ASSERT_TRUE(board_->WaitConnections(1)) << pane_->History();
+  board_->Send("Second board here\r\n");
+  ASSERT_TRUE(pane_->WaitForText("Second board here")) << pane_->History();
+  EXPECT_TRUE(Contains(pane_->History(), "Installed on com 2 at 2400 baud."));
+  EXPECT_EQ(Entry(1).TimesOn, 1);
+  EXPECT_EQ(Entry(0).TimesOn, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "harbelin.log"));  // a dial by number is not logged
 }
 
 }  // namespace
