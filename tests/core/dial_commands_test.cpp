@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/terminal_fixture.h"
-#include "dialing/board_script.h"
+#include "session/hooks.h"
 #include "support/fake_modem.h"
 #include "ui/text_helpers.h"
 
@@ -40,7 +40,7 @@ class DialCommandsTest : public TerminalTest {
     WriteWholeFile("harbelin.dir", file);
   }
   void TearDown() override {
-    BoardScriptStarter = nullptr;
+    Hooks.StartScript = nullptr;
     TerminalTest::TearDown();
   }
   FakeModem* modem_ = nullptr;
@@ -49,7 +49,7 @@ class DialCommandsTest : public TerminalTest {
 TEST_F(DialCommandsTest, AConnectionFromTheDirectoryIsTimedLoggedAndStartsTheScript) {
   WriteWholeFile("logon.scr", "#WAIT name?\r\n");
   std::vector<std::string> started;
-  BoardScriptStarter = [&](const std::string& stem) { started.push_back(stem); };
+  Hooks.StartScript = [&](const std::string& stem) { started.push_back(stem); };
   console_.SetTime(DateTime{1993, 5, 7, 9, 5, 3});
   ResetTickCount();
   console_.Advance(60'000);  // a minute on the clock of the last call
@@ -73,7 +73,7 @@ TEST_F(DialCommandsTest, AConnectionFromTheDirectoryIsTimedLoggedAndStartsTheScr
 TEST_F(DialCommandsTest, WithoutKeepLogOrAScriptFileNothingIsLoggedOrStarted) {
   Config().KeepLog = false;
   bool started = false;
-  BoardScriptStarter = [&](const std::string&) { started = true; };
+  Hooks.StartScript = [&](const std::string&) { started = true; };
   modem_->answers = {"\r\nCONNECT 2400\r\n"};
   console_.Extended(32);
   console_.Type("\r");

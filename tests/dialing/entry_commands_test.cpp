@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "dialing/dialing_fixture.h"
-#include "platform/printer.h"
+#include "platform/dos/printer.h"
 #include "ui/text_helpers.h"
 
 namespace harbelin {
