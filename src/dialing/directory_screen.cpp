@@ -82,8 +82,9 @@ std::string Prefix(int number, bool marked) {
 std::string OtherInfoLine(const DialEntry& e, int number, bool marked) {
   const uint64_t seconds = std::min<uint64_t>(Real48Seconds(e.TotalTime), INT32_MAX);
   return " " + Prefix(number, marked) + PadRight(e.Password.view(), 15, " ") + "   " +
-         PadLeft(std::to_string(e.TimesOn), 3) + "   " + ElapsedString(static_cast<int32_t>(seconds)) +
-         "   " + PadRight(e.SaveMacro.view(), 10, " ") + "   " + e.Script.str();
+         PadLeft(std::to_string(e.TimesOn), 3) + "   " +
+         ElapsedString(static_cast<int32_t>(seconds)) + "   " +
+         PadRight(e.SaveMacro.view(), 10, " ") + "   " + e.Script.str();
 }
 
 // Moves the bar to another row of the same page.
@@ -236,8 +237,8 @@ int HighlightedPosition() {
 bool LoadDirectoryOrReport() {
   const DosStatus status = LoadDirectory();
   if (!status.ok()) {
-    ShowFailure(Config().DialogColor, "Cannot read the dialing directory " + DirectoryFileName.str(),
-                status.message());
+    ShowFailure(Config().DialogColor,
+                "Cannot read the dialing directory " + DirectoryFileName.str(), status.message());
   }
   return status.ok();
 }
@@ -298,9 +299,8 @@ void DrawDirectoryRow(int row) {
   const int position = RowsPerPage * TopPage + row;
   const DialEntry& e = TableEntry(position);
   const bool marked = IsMarked(position);
-  std::string t = ViewMode == DirectoryView::kMain
-                      ? EntryLine(e, position + 1, marked, '\x07')
-                      : OtherInfoLine(e, position + 1, marked);
+  std::string t = ViewMode == DirectoryView::kMain ? EntryLine(e, position + 1, marked, '\x07')
+                                                   : OtherInfoLine(e, position + 1, marked);
   // Cut as well as filled, so that no stored text reaches the frame.
   t = PadRight(t, 73, " ").substr(0, 73);
   WriteAt(4, row + 5, Config().DirectoryColor, t);

@@ -71,7 +71,9 @@ uint8_t ReadChoice(int col, int row, std::string_view prompt, std::string_view c
 }
 
 void DrawEditor(const DialEntry& e, int position) {
-  const auto shaded = [](std::string_view text, int width) { return PadRight(text, width, kShade); };
+  const auto shaded = [](std::string_view text, int width) {
+    return PadRight(text, width, kShade);
+  };
   const std::string rows[] = {
       "  Edit Entry #" + std::to_string(position + 1),
       "",
@@ -79,10 +81,10 @@ void DrawEditor(const DialEntry& e, int position) {
       "  Number     : " + shaded(e.Number.view(), 20),
       "  Password   : " + shaded(e.Password.view(), 15),
       "  Script     : " + shaded(e.Script.view(), 8),
-      "  Baud       : " + PadLeft(std::to_string(e.Baud), 5) + "      Bits       : " +
-          std::to_string(e.DataBits),
-      "  Parity     : " + std::string(1, e.Parity) + "          Stop Bit   : " +
-          std::to_string(e.StopBits),
+      "  Baud       : " + PadLeft(std::to_string(e.Baud), 5) +
+          "      Bits       : " + std::to_string(e.DataBits),
+      "  Parity     : " + std::string(1, e.Parity) +
+          "          Stop Bit   : " + std::to_string(e.StopBits),
       "  Times on   : " + shaded(std::to_string(e.TimesOn), 5),
       "  Save macro : " + shaded(e.SaveMacro.view(), 7),
   };
@@ -197,9 +199,10 @@ void SortDirectory() {
 void PrintDirectory() {
   std::string text = std::string(kPrintHeader) + "\r\n";
   for (size_t k = 1; k <= kDirectoryEntries; ++k) {
-    text += PadRight(EntryLine(TableEntry(static_cast<int>(k - 1)), static_cast<int>(k), false, '-'),
-                     70, " ") +
-            "\r\n";
+    text +=
+        PadRight(EntryLine(TableEntry(static_cast<int>(k - 1)), static_cast<int>(k), false, '-'),
+                 70, " ") +
+        "\r\n";
   }
   DosStatus status = PrinterWrite(text);
   if (status.ok()) status = PrinterFlush();

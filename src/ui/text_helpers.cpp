@@ -73,7 +73,8 @@ std::string PadRight(std::string_view text, int length, std::string_view filler)
 }
 
 std::string PadLeft(std::string_view text, int length) {
-  const int missing = std::min(length, static_cast<int>(kMaxString)) - static_cast<int>(text.size());
+  const int missing =
+      std::min(length, static_cast<int>(kMaxString)) - static_cast<int>(text.size());
   return missing > 0 ? std::string(static_cast<size_t>(missing), ' ').append(text)
                      : std::string(text);
 }

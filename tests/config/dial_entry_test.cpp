@@ -233,8 +233,8 @@ TEST_F(DialEntryTest, CallBookkeepingChangesTheRecordAsTheFileHoldsIt) {
 
   // Position 3 holds another board now (sorted, deleted, or the number edited): untouched.
   std::string before = ReadWholeFile("harbelin.dir");
-  for (const DialEntry& other : {Board("Board 4", "555-04"), Board("Board 3", "555-99"),
-                                 EmptyEntry()}) {
+  for (const DialEntry& other :
+       {Board("Board 4", "555-04"), Board("Board 3", "555-99"), EmptyEntry()}) {
     ASSERT_TRUE(UpdateBoardRecord(3, other, add_hour, &written).ok());
     EXPECT_FALSE(written);
   }

@@ -60,7 +60,8 @@ TEST_F(DialCommandsTest, AConnectionFromTheDirectoryIsTimedLoggedAndStartsTheScr
   EXPECT_EQ(modem_->dials, (std::vector<std::string>{"ATDT555-0101"}));
   EXPECT_EQ(CurrentRecord, 0);
   EXPECT_LT(TickCount(), 40);  // restarted: the loop idled a second since, a minute is 1092
-  EXPECT_EQ(ReadWholeFile("harbelin.log"), "05/07/93  9:06:03:  Connected to Board One at 2400\r\n");
+  EXPECT_EQ(ReadWholeFile("harbelin.log"),
+            "05/07/93  9:06:03:  Connected to Board One at 2400\r\n");
   EXPECT_EQ(started, (std::vector<std::string>{"LOGON"}));
   EXPECT_EQ(WindowDepth(), 0);
 

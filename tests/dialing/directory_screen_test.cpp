@@ -106,8 +106,8 @@ TEST_F(DirectoryScreenTest, DigitJumps) {
   const Case cases[] = {
       {true, "315", {3, 31, 15}},
       {false, "42", {4, 42}},
-      {false, "0", {1}},             // nothing moves, the buffer empties
-      {false, "500", {5, 50, 50}},   // "00" is no entry
+      {false, "0", {1}},            // nothing moves, the buffer empties
+      {false, "500", {5, 50, 50}},  // "00" is no entry
       {false, "10", {1, 10}},
       {false, "9999", {9, 99, 99, 99}},  // entry 100 cannot be reached with digits
   };
@@ -128,9 +128,9 @@ TEST_F(DirectoryScreenTest, MovingThroughThePagesWrapsAtBothEnds) {
     int first_on_page, bar;  // entry numbers
   };
   const Step steps[] = {
-      {kUp, 91, 100}, {kDown, 1, 1},   {kDown, 1, 2},  {kPgUp, 91, 92}, {kPgDn, 1, 2},
-      {kPgDn, 11, 12}, {kEnd, 91, 100}, {kPgDn, 1, 10}, {kDown, 11, 11}, {kUp, 1, 10},
-      {kHome, 1, 1},
+      {kUp, 91, 100},  {kDown, 1, 1},   {kDown, 1, 2},   {kPgUp, 91, 92},
+      {kPgDn, 1, 2},   {kPgDn, 11, 12}, {kEnd, 91, 100}, {kPgDn, 1, 10},
+      {kDown, 11, 11}, {kUp, 1, 10},    {kHome, 1, 1},
   };
   std::string keys;
   for (const Step& s : steps) keys += s.key;
@@ -235,8 +235,8 @@ TEST_F(DirectoryScreenTest, AManualDialIsNoEntry) {
   EXPECT_EQ(CurrentRecord, kNoRecord);
   EXPECT_EQ(ReadWholeFile("harbelin.dir"), before);
   // The chime: five cycles of two tones, then silence.
-  EXPECT_EQ(console_.tones, (std::vector<unsigned>{500, 1000, 500, 1000, 500, 1000, 500, 1000, 500,
-                                                   1000, 0}));
+  EXPECT_EQ(console_.tones,
+            (std::vector<unsigned>{500, 1000, 500, 1000, 500, 1000, 500, 1000, 500, 1000, 0}));
 }
 
 TEST_F(DirectoryScreenTest, LoadingAnotherDirectory) {

@@ -48,18 +48,18 @@ TEST_F(EntryCommandsTest, EditingWithEnterEverywhereWritesTheRecordBackByteForBy
 }
 
 TEST_F(EntryCommandsTest, EditingEveryField) {
-  const std::string keys = Go(2) + "E" +                    //
-                           Backspaces(7) + "New name\r" +   // Name
-                           "\r" +                           // Number
-                           Backspaces(5) + "pw\r" +         // Password
-                           "LOGON\r" +                      // Script
-                           " \r" +                          // "2400 " is refused...
-                           Backspaces(5) + "38400\r" +      // ...and edited again
-                           "9\r" +                          // 9 is ignored, Enter keeps 8
-                           "\0\x4f"s + "e" +                // parity: End (scan code 79, an O) is ignored
-                           "2" +                            // stop bits
-                           "\b300\r" +                      // times on
-                           "F5text\r";                      // macro, cut to 7
+  const std::string keys = Go(2) + "E" +                   //
+                           Backspaces(7) + "New name\r" +  // Name
+                           "\r" +                          // Number
+                           Backspaces(5) + "pw\r" +        // Password
+                           "LOGON\r" +                     // Script
+                           " \r" +                         // "2400 " is refused...
+                           Backspaces(5) + "38400\r" +     // ...and edited again
+                           "9\r" +                         // 9 is ignored, Enter keeps 8
+                           "\0\x4f"s + "e" +  // parity: End (scan code 79, an O) is ignored
+                           "2" +              // stop bits
+                           "\b300\r" +        // times on
+                           "F5text\r";        // macro, cut to 7
   const Screen& shown = Run(keys);
   const DialEntry e = Record(1);
   EXPECT_EQ(e.Name, "New name");
@@ -105,12 +105,10 @@ TEST_F(EntryCommandsTest, FindWrapsAndIgnoresCase) {
     int found;         // the entry under the bar after F
   };
   const Case cases[] = {
-      {1, "bbs", 1},   // the highlighted entry itself
-      {2, "bbs", 3},
-      {60, "bbs", 1},  // wraps to the start
-      {2, "", 2},      // an empty text: the next entry with a name
-      {50, "", 1},
-      {2, "nowhere", 2},
+      {1, "bbs", 1},                  // the highlighted entry itself
+      {2, "bbs", 3}, {60, "bbs", 1},  // wraps to the start
+      {2, "", 2},                     // an empty text: the next entry with a name
+      {50, "", 1},   {2, "nowhere", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " from " + std::to_string(c.bar));
@@ -122,7 +120,9 @@ TEST_F(EntryCommandsTest, FindWrapsAndIgnoresCase) {
   // The prompt box and the previous text as the default.
   Run(Go(2) + "F\r");
   const Screen& prompt = console_.at_key[3];
-  EXPECT_EQ(RowOf(prompt, 21).substr(29, 7), "\xD6" "Find: ");
+  EXPECT_EQ(RowOf(prompt, 21).substr(29, 7),
+            "\xD6"
+            "Find: ");
   EXPECT_EQ(RowOf(prompt, 22).substr(36, 8), "nowhere\xB2");
 }
 
@@ -132,7 +132,7 @@ TEST_F(EntryCommandsTest, SortOrders) {
     uint16_t calls;
   };
   const std::vector<Board> boards = {
-      {"b", "555-3", "12/01/92", 5}, {"", "", "00/00/00", 9},         {"a", "555-1", "01/15/93", 3},
+      {"b", "555-3", "12/01/92", 5}, {"", "", "00/00/00", 9},       {"a", "555-1", "01/15/93", 3},
       {"c", "555-2", "06/30/92", 5}, {"d", "555-4", "11/11/91", 3},
   };
   std::vector<DialEntry> entries;

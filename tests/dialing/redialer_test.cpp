@@ -151,7 +151,7 @@ TEST_F(RedialerTest, SpaceCutsThePauseAndTChangesIt) {
   std::vector<std::string> counts;
   console_.on_delay = [&](int second) {
     counts.push_back(Text(22, 15, 17));
-    if (second == 1) console_.Type(" ");     // at 29: one more second
+    if (second == 1) console_.Type(" ");      // at 29: one more second
     if (second == 3) console_.Type("T10\r");  // at 29 of the second pause
   };
   EXPECT_TRUE(Redial({0}));

@@ -98,10 +98,17 @@ TEST(TextHelpers, DecimalValue) {
     std::optional<uint32_t> value;
   };
   const Case cases[] = {
-      {"42", 99, 42},      {" 4", 99, 4},         {"007", 99, 7},       {"100", 99, std::nullopt},
-      {"", 99, std::nullopt},    {"  ", 99, std::nullopt}, {"12a", 999, std::nullopt},
-      {"1 ", 999, std::nullopt}, {"-1", 999, std::nullopt},
-      {"65535", 65535, 65535},   {"99999999999999999999", 65535, std::nullopt},
+      {"42", 99, 42},
+      {" 4", 99, 4},
+      {"007", 99, 7},
+      {"100", 99, std::nullopt},
+      {"", 99, std::nullopt},
+      {"  ", 99, std::nullopt},
+      {"12a", 999, std::nullopt},
+      {"1 ", 999, std::nullopt},
+      {"-1", 999, std::nullopt},
+      {"65535", 65535, 65535},
+      {"99999999999999999999", 65535, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DecimalValue(c.text, c.max), c.value) << c.text;
 }

@@ -36,8 +36,7 @@ class Uart {
   // Register offsets from the base address. With LCR bit 7 (DLAB) set, offsets 0 and 1 are the
   // divisor latch.
   static constexpr unsigned kRbr = 0, kThr = 0, kDll = 0, kIer = 1, kDlm = 1, kIir = 2, kFcr = 2,
-                            kLcr = 3,
-                            kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
+                            kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
   // The 1.8432 MHz clock divided by 16: the speed that divisor 1 gives.
   static constexpr uint32_t kBaseClock = 115200;
   static constexpr size_t kReceiveStage = 64 * 1024;  // powers of two
