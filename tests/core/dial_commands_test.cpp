@@ -54,7 +54,7 @@ TEST_F(DialCommandsTest, AConnectionFromTheDirectoryIsTimedLoggedAndStartsTheScr
   ResetTickCount();
   console_.Advance(60'000);  // a minute on the clock of the last call
   modem_->answers = {"\r\nCONNECT 2400\r\n"};
-  console_.Extended(32);  // Alt-D, then Enter on entry 1
+  console_.Extended(scan::kAltD);  // Alt-D, then Enter on entry 1
   console_.Type("\r");
   Run();
   EXPECT_EQ(modem_->dials, (std::vector<std::string>{"ATDT555-0101"}));
@@ -66,7 +66,7 @@ TEST_F(DialCommandsTest, AConnectionFromTheDirectoryIsTimedLoggedAndStartsTheScr
   EXPECT_EQ(WindowDepth(), 0);
 
   Sent();
-  console_.Extended(64);  // F6
+  console_.Extended(scan::kF6);  // F6
   Run();
   EXPECT_EQ(Sent(), "secret\r");
 }
@@ -76,7 +76,7 @@ TEST_F(DialCommandsTest, WithoutKeepLogOrAScriptFileNothingIsLoggedOrStarted) {
   bool started = false;
   Hooks.StartScript = [&](const std::string&) { started = true; };
   modem_->answers = {"\r\nCONNECT 2400\r\n"};
-  console_.Extended(32);
+  console_.Extended(scan::kAltD);
   console_.Type("\r");
   Run();
   EXPECT_EQ(CurrentRecord, 0);
@@ -85,7 +85,7 @@ TEST_F(DialCommandsTest, WithoutKeepLogOrAScriptFileNothingIsLoggedOrStarted) {
 }
 
 TEST_F(DialCommandsTest, TheMenusDialOpensTheDirectory) {
-  console_.Extended(68);  // F10, then Dial; Esc leaves the directory, then the bar
+  console_.Extended(scan::kF10);  // F10, then Dial; Esc leaves the directory, then the bar
   console_.Type("D\x1b\x1b");
   Run();
   bool shown = false;

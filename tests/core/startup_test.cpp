@@ -219,8 +219,9 @@ TEST_F(StartupTest, TheVOptionInATerminalTooSmallFor50LinesSaysSoAndStaysAt25) {
 }
 
 TEST_F(StartupTest, TheDialOptionDialsItsEntryInArgumentOrder) {
+  LeaveFirstRunSetup();
   console_.Type("x");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("y");
   ASSERT_EQ(Run(), 0);
   Sent();
@@ -233,7 +234,7 @@ TEST_F(StartupTest, TheDialOptionDialsItsEntryInArgumentOrder) {
   // 200 is no entry: a box, and nothing dialled. Entry 2 is dialled; Esc gives up.
   console_.at_key.clear();
   console_.Type("x \x1b");
-  console_.Extended(45);
+  console_.Extended(scan::kAltX);
   console_.Type("y");
   EXPECT_EQ(Run({"/dial=200", "/DIAL=2"}), 0);
   EXPECT_EQ(Sent(), "ate1q0v1x3s0=0s11=55m1\rATDT555-0102\r\x1b");

@@ -14,6 +14,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "dialing/directory_screen.h"
+#include "platform/console/keys.h"
 #include "platform/console/memory_console.h"
 #include "platform/pc/io_ports.h"
 #include "serial/com.h"
@@ -50,6 +51,11 @@ class DialingConsole : public MemoryConsole {
 };
 
 inline const std::string kEsc = "\x1b";
+
+// An extended key as the console gives it: 0, then its scan code.
+inline std::string ExtKey(uint8_t scan_code) {
+  return std::string{'\0', static_cast<char>(scan_code)};
+}
 
 // The digit keys that put the directory's bar on entry k (1 to 99): the buffer keeps the last two
 // digits typed, so a single digit goes after a 0.

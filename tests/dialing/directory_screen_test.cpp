@@ -8,8 +8,9 @@
 namespace harbelin {
 namespace {
 
-const std::string kUp = "\0\x48"s, kDown = "\0\x50"s, kPgUp = "\0\x49"s, kPgDn = "\0\x51"s,
-                  kHome = "\0\x47"s, kEnd = "\0\x4f"s, kF1 = "\0\x3b"s;
+const std::string kUp = ExtKey(scan::kUp), kDown = ExtKey(scan::kDown),
+                  kPgUp = ExtKey(scan::kPgUp), kPgDn = ExtKey(scan::kPgDn),
+                  kHome = ExtKey(scan::kHome), kEnd = ExtKey(scan::kEnd), kF1 = ExtKey(scan::kF1);
 const std::string kConnect = "\r\nCONNECT 2400\r\n", kBusy = "\r\nBUSY\r\n";
 
 class DirectoryScreenTest : public DialingTest {

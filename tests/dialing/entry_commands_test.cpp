@@ -56,7 +56,7 @@ TEST_F(EntryCommandsTest, EditingEveryField) {
                            " \r" +                         // "2400 " is refused...
                            Backspaces(5) + "38400\r" +     // ...and edited again
                            "9\r" +                         // 9 is ignored, Enter keeps 8
-                           "\0\x4f"s + "e" +  // parity: End (scan code 79, an O) is ignored
+                           ExtKey(scan::kEnd) + "e" +  // parity: End (scan code 79, an O) is ignored
                            "2" +              // stop bits
                            "\b300\r" +        // times on
                            "F5text\r";        // macro, cut to 7
@@ -88,7 +88,7 @@ TEST_F(EntryCommandsTest, DeleteAsksAndLeavesTheMark) {
   EXPECT_EQ(asked.Get(10, 19).ch, 0xC9);
   EXPECT_EQ(asked.Get(11, 20).attr, 0x4F);
 
-  const Screen& shown = Run(Go(3) + " " + "\0\x53"s + "y");
+  const Screen& shown = Run(Go(3) + " " + ExtKey(scan::kDel) + "y");
   EXPECT_EQ(ReadWholeFile("harbelin.dir").substr(220, 110), Image(EmptyEntry()));
   EXPECT_EQ(Marks(), (std::vector<int>{2}));
   EXPECT_EQ(RowOf(shown, 7).substr(3, 8), "  3.\x10   ");

@@ -69,7 +69,7 @@ TEST_F(RedialerTest, AKeyWhileWaitingIsSentToTheModemAndNamed) {
       {" ", "Cycled.", " "},
       {kEsc, kEsc, kEsc},
       {"x", "User aborted.", "X"},
-      {"\0\x3b"s, "User aborted.", "\0"s},  // an extended key is taken whole
+      {ExtKey(scan::kF1), "User aborted.", "\0"s},  // an extended key is taken whole
   };
   for (const Case& c : cases) {
     console_.Type(c.keys);
