@@ -8,9 +8,9 @@
 namespace harbelin {
 namespace {
 
-const std::string kUp = ExtKey(scan::kUp), kDown = ExtKey(scan::kDown),
-                  kPgUp = ExtKey(scan::kPgUp), kPgDn = ExtKey(scan::kPgDn),
-                  kHome = ExtKey(scan::kHome), kEnd = ExtKey(scan::kEnd), kF1 = ExtKey(scan::kF1);
+const std::string kUp = ExtKey(scan::kUp), kDown = ExtKey(scan::kDown), kPgUp = ExtKey(scan::kPgUp),
+                  kPgDn = ExtKey(scan::kPgDn), kHome = ExtKey(scan::kHome),
+                  kEnd = ExtKey(scan::kEnd), kF1 = ExtKey(scan::kF1);
 const std::string kConnect = "\r\nCONNECT 2400\r\n", kBusy = "\r\nBUSY\r\n";
 
 class DirectoryScreenTest : public DialingTest {

@@ -56,10 +56,11 @@ TEST_F(EntryCommandsTest, EditingEveryField) {
                            " \r" +                         // "2400 " is refused...
                            Backspaces(5) + "38400\r" +     // ...and edited again
                            "9\r" +                         // 9 is ignored, Enter keeps 8
-                           ExtKey(scan::kEnd) + "e" +  // parity: End (scan code 79, an O) is ignored
-                           "2" +              // stop bits
-                           "\b300\r" +        // times on
-                           "F5text\r";        // macro, cut to 7
+                           ExtKey(scan::kEnd) +
+                           "e" +        // parity: End (scan code 79, an O) is ignored
+                           "2" +        // stop bits
+                           "\b300\r" +  // times on
+                           "F5text\r";  // macro, cut to 7
   const Screen& shown = Run(keys);
   const DialEntry e = Record(1);
   EXPECT_EQ(e.Name, "New name");
