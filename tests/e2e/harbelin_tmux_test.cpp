@@ -60,7 +60,7 @@ struct Setting {
   int rows = 25;                   // of 80 columns
   std::string locale = "C.UTF-8";  // LANG and LC_ALL
   bool log_output = false;         // every byte it writes copied to the output log
-  std::string args;                // its command line
+  std::string args = "";           // its command line
 };
 
 class HarbelinTmuxTest : public ::testing::Test {
