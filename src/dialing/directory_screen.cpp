@@ -7,6 +7,7 @@
 #include "config/config_record.h"
 #include "dialing/entry_commands.h"
 #include "dialing/redialer.h"
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
 #include "ui/failure_box.h"
@@ -146,7 +147,7 @@ bool ManualDial() {
 uint8_t AskCallWaiting() {
   DrawBox(30, 21, 70, 23, 0x0F, 4);
   WriteAt(34, 22, 0x0F, "Disable call waiting (N/y)? ");
-  uint8_t key = UpCase(ReadExtKey().character);
+  uint8_t key = AsciiUpper(ReadExtKey().character);
   if (key == kEsc) key = ' ';
   WriteAt(62, 22, 0x0F, std::string(1, static_cast<char>(key)));
   DisableCallWaiting = key == 'Y';
@@ -168,7 +169,7 @@ bool DialMarked() {
 // Carries out every entry of the key table that applies to the key, in the table's order.
 // Returns true when the redialer connected.
 bool DirectoryKey(ExtKey key) {
-  const uint8_t ch = UpCase(key.character);
+  const uint8_t ch = AsciiUpper(key.character);
   const uint8_t sc = ch == 0 ? key.scan : 0;
   const int last_row = RowsPerPage - 1;
   bool page_up = sc == scan::kPgUp, page_down = sc == scan::kPgDn;

@@ -9,6 +9,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "dialing/directory_screen.h"
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/dos/printer.h"
 #include "ui/failure_box.h"
@@ -65,7 +66,7 @@ uint8_t ReadChoice(int col, int row, std::string_view prompt, std::string_view c
   for (;;) {
     const ExtKey key = ReadExtKey();
     if (key.character == kEnter) return 0;
-    const uint8_t c = UpCase(key.character);
+    const uint8_t c = AsciiUpper(key.character);
     if (c != 0 && choices.find(static_cast<char>(c)) != std::string_view::npos) return c;
   }
 }

@@ -7,6 +7,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "dialing/directory_screen.h"
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
@@ -76,7 +77,7 @@ bool Pause(const std::string& result, int& list_position) {
   while (result != "None." && countdown > 0) {
     WriteAt(15, PanelRow(12), 0x07, PadLeft(std::to_string(countdown), 3));
     if (KeyPressed()) {
-      const uint8_t key = UpCase(ReadExtKey().character);
+      const uint8_t key = AsciiUpper(ReadExtKey().character);
       if (key == kEsc) return false;
       if (key == 'T') {
         ChangePause(countdown);
@@ -197,7 +198,7 @@ std::string ReadModemResult() {
   }
   std::string result = Translated(line);
   if (KeyPressed()) {
-    const uint8_t key = UpCase(ReadExtKey().character);
+    const uint8_t key = AsciiUpper(ReadExtKey().character);
     com_tx(key);  // any character makes a Hayes modem abandon the call
     result = key == 'K'    ? "Killed."
              : key == ' '  ? "Cycled."

@@ -49,10 +49,6 @@ std::string Replicate(std::string_view text, int count) {
   return result;
 }
 
-uint8_t UpCase(uint8_t c) {
-  return AsciiUpper(c);
-}
-
 std::string UpperStr(std::string_view text) {
   return AsciiUpper(text);
 }

@@ -24,8 +24,6 @@ std::string ElapsedString(int32_t seconds);
 std::string Replicate(std::string_view text, int count);
 // A copy with a to z made upper case; every other byte unchanged.
 std::string UpperStr(std::string_view text);
-// One character (a typed key) the same way.
-uint8_t UpCase(uint8_t c);
 // A copy without trailing blanks.
 std::string TrimRight(std::string_view text);
 // text with filler appended while the result is shorter than length (a filler of several
