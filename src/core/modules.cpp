@@ -6,6 +6,7 @@
 #include "dialing/dialing_commands.h"
 #include "messages/message_commands.h"
 #include "platform/dos/printer.h"
+#include "script/script.h"
 #include "serial/com.h"
 #include "session/key_table.h"
 #include "setup/setup_module.h"
@@ -22,6 +23,7 @@ void StartModules() {
   // The key commands: the terminal's own first, then each feature folder's.
   ClearKeyCommands();
   RegisterTerminalCommands();
+  InitScript();
   StartSetup();
   RegisterMessageCommands();
   StartDialing();

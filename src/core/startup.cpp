@@ -17,6 +17,7 @@
 #include "platform/exit_hooks.h"
 #include "platform/line/modem.h"
 #include "platform/pc/io_ports.h"
+#include "script/script.h"
 #include "serial/com.h"
 #include "session/hang_up.h"
 #include "session/terminal_state.h"
@@ -137,9 +138,9 @@ void CommandLineOptions(const std::vector<std::string>& args) {
       // Text that is no number reads as 0, which DialEntryNumber reports.
       DirectoryFileName = Config().DefaultDirectory.str() + ".DIR";
       DialEntryNumber(static_cast<int>(DecimalValue(arg.substr(6), 65535).value_or(0)));
+    } else if (upper.starts_with("/SCRIPT=")) {
+      StartScript(std::string_view(arg).substr(8));  // the stem as typed, not upper-cased
     }
-    // /SCRIPT= is recognised here; the script interpreter acts on it once it is part of the
-    // program.
   }
 }
 

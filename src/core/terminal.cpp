@@ -8,6 +8,8 @@
 #include "core/status_line.h"
 #include "platform/console/console.h"
 #include "platform/dos/printer.h"
+#include "script/script.h"
+#include "script/script_windows.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
 #include "session/capture.h"
@@ -114,6 +116,8 @@ void StatusStep() {
 }  // namespace
 
 void TerminalPass() {
+  // What the key and receive steps write goes under a script's message boxes.
+  HideMessageBoxes();
   if (Terminal.MenuRequest || KeyPressed()) KeyStep();
   if (++Terminal.PassCount >= 40) {
     if (Config().StatusLine) {
@@ -125,8 +129,12 @@ void TerminalPass() {
   const int limit = Terminal.ScriptRunning ? 1 : kBytesPerPass;
   for (int taken = 0; taken < limit && !Terminal.ExitRequested && ReceiveStep(); ++taken) {
   }
-  // The script step runs here, after the receive step, while a script runs.
-  if (!Terminal.ExitRequested && !Terminal.MenuRequest && com_rx_empty() && !KeyPressed()) Idle();
+  if (!Terminal.ExitRequested) ShowMessageBoxes();  // the screen is left cleared at the end
+  if (Terminal.ScriptRunning) ScriptStep();
+  if (!Terminal.ExitRequested && !Terminal.MenuRequest && com_rx_empty() && !KeyPressed() &&
+      !ScriptCanGoOn()) {
+    Idle();
+  }
 }
 
 void RunTerminalLoop() {

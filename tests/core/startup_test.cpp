@@ -153,6 +153,19 @@ TEST_F(StartupTest, AnsweringNoReturnsToTheTerminal) {
   EXPECT_EQ(Sent(), "ate1q0v1x3s0=0s11=55m1\rabc");
 }
 
+TEST_F(StartupTest, TheScriptOptionStartsTheScriptAsTypedAndTheLoopRunsIt) {
+  LeaveFirstRunSetup();
+  // Two files that differ only in case: the stem is used as typed, not upper-cased.
+  WriteWholeFile("Logon.scr", "#SEND typed~m\n");
+  WriteWholeFile("LOGON.scr", "#SEND upper~m\n");
+  console_.Type("x");  // the splash's key
+  console_.Type("a");
+  console_.Extended(scan::kAltX);
+  console_.Type("y");
+  EXPECT_EQ(Run({"/script=Logon"}), 0);
+  EXPECT_EQ(Sent(), "ate1q0v1x3s0=0s11=55m1\ratyped\r");
+}
+
 TEST_F(StartupTest, APortThatCannotBeInstalledEndsWithCodeOneAndSaysWhy) {
   // A configuration naming port 5.
   LeaveFirstRunSetup();

@@ -460,9 +460,10 @@ DosStatus TextFile::TryReadLine(std::string& line, size_t max_length) {
 
 bool TextFile::Eof() {
   if (!fd_ || !reading_) return true;
+  // A read that fails is no end of the file: the next TryReadLine reports it.
   DosStatus status;
-  if (!Ensure(1, status)) return true;
-  return buffer_[head_] == 0x1A && !Ensure(2, status);
+  if (!Ensure(1, status)) return status.ok();
+  return buffer_[head_] == 0x1A && !Ensure(2, status) && status.ok();
 }
 
 DosStatus TextFile::TryWrite(std::string_view text) {

@@ -223,7 +223,8 @@ class TextFile {
   // The next line, cut to max_length characters; the rest of a longer line is dropped. At the
   // end of the file the line is empty and that is no error.
   [[nodiscard]] DosStatus TryReadLine(std::string& line, size_t max_length = 255);
-  // True when no text is left to read (also for a file that is not open for reading).
+  // True when no text is left to read (also for a file that is not open for reading); false
+  // when the file could not be read, so that the next TryReadLine reports the failure.
   bool Eof();
   // Text as it is, and text followed by CR LF. Output is buffered until Close.
   [[nodiscard]] DosStatus TryWrite(std::string_view text);

@@ -1,0 +1,205 @@
+#include "script/script.h"
+
+#include <string>
+
+#include "config/config_record.h"
+#include "config/dial_entry.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_system.h"
+#include "script/macros.h"
+#include "script/script_reader.h"
+#include "script/script_windows.h"
+#include "script/substitute.h"
+#include "serial/com.h"
+#include "session/capture.h"
+#include "session/hang_up.h"
+#include "session/hooks.h"
+#include "session/key_table.h"
+#include "session/terminal_state.h"
+#include "ui/failure_box.h"
+#include "ui/line_input.h"
+#include "ui/text_helpers.h"
+#include "ui/windows.h"
+
+namespace harbelin {
+namespace {
+
+// The open script, while Terminal.ScriptRunning; its name as found, for messages.
+TextFile script_file;
+std::string script_name;
+
+void Beep(std::string_view argument) {
+  if (!Config().SoundOn || argument.empty()) return;
+  if (argument[0] == '1') {
+    AlarmChime();
+  } else if (argument[0] == '2') {
+    TheConsole().Sound(3000);
+    Delay(100);
+    TheConsole().NoSound();
+  }
+}
+
+void RunDosCommand(std::string_view command) {
+  SaveAndClearScreen();
+  RunCommandInterpreter("/c " + std::string(command));
+  CloseWindow();
+}
+
+// Writes to the terminal window go under the message boxes, as the board's text does.
+template <typename Write>
+void UnderMessageBoxes(Write write) {
+  HideMessageBoxes();
+  write();
+  ShowMessageBoxes();
+}
+
+// Carries out the line just read into Terminal.ScriptLine.
+void CarryOut(const ScriptInstruction& line) {
+  const std::string& argument = line.argument;
+  switch (line.command) {
+    case ScriptCommand::kNone:
+      break;
+    case ScriptCommand::kWait:
+      Terminal.ScriptLine = Substitute(Terminal.ScriptLine);
+      break;
+    case ScriptCommand::kSend:
+      com_tx_string(Substitute(argument));
+      break;
+    case ScriptCommand::kDlay:
+      Delay(static_cast<uint16_t>(ScriptNumber(argument) * 100));
+      break;
+    case ScriptCommand::kBeep:
+      Beep(argument);
+      break;
+    case ScriptCommand::kMess:
+    case ScriptCommand::kWriteln:
+      ShowScriptMessage(argument);
+      break;
+    case ScriptCommand::kWrite:
+      UnderMessageBoxes([&] { Write(argument); });
+      break;
+    case ScriptCommand::kGetk:
+      ReadExtKey();
+      break;
+    case ScriptCommand::kCls:
+      UnderMessageBoxes([] { ClrScr(); });
+      break;
+    case ScriptCommand::kRwin:
+      CloseScriptWindow();
+      break;
+    case ScriptCommand::kStop:
+      StopScript();
+      break;
+    case ScriptCommand::kPreserve:
+      PreserveScreen();
+      break;
+    case ScriptCommand::kDos:
+      RunDosCommand(argument);
+      break;
+    case ScriptCommand::kDial:
+      if (Hooks.DialDirectoryEntry) Hooks.DialDirectoryEntry(ScriptNumber(argument));
+      break;
+    case ScriptCommand::kMcro:
+      SendMacro(ScriptNumber(argument));
+      break;
+    case ScriptCommand::kAttr:
+      SetTextAttr(static_cast<uint8_t>(ScriptNumber(argument)));
+      break;
+    case ScriptCommand::kBaud:
+      com_set_speed(static_cast<uint16_t>(ScriptNumber(argument)));
+      break;
+    case ScriptCommand::kCapt:
+      if (Terminal.CaptureOn) {
+        StopCapture();
+      } else {
+        StartCapture(argument);
+      }
+      break;
+    case ScriptCommand::kBreak:
+      com_tx(3);
+      break;
+    case ScriptCommand::kHangup:
+      HangUp();
+      break;
+  }
+}
+
+}  // namespace
+
+void StartScript(std::string_view stem) {
+  StopScript();
+  const std::string name = ScriptFileName(stem);
+  if (!FileExists(name)) return;
+  const DosStatus opened = script_file.TryOpenRead(name);
+  if (!opened.ok()) {
+    ShowFailure(Config().DialogColor, "Cannot open script " + name, opened.message());
+    return;
+  }
+  script_name = name;
+  Terminal.ScriptRunning = true;
+  Terminal.ScriptLine.clear();
+}
+
+void StopScript() {
+  if (!Terminal.ScriptRunning) return;
+  Terminal.ScriptRunning = false;
+  (void)script_file.TryClose();
+}
+
+void ScriptStep() {
+  if (!Terminal.ScriptRunning) return;
+  std::string& line = Terminal.ScriptLine;
+  if (IsWaitLine(line) && WaitIsOver(line, RecentText())) line.clear();
+  while (!script_file.Eof()) {
+    if (IsWaitLine(line)) return;
+    const DosStatus read = script_file.TryReadLine(line, kMaxString);
+    if (!read.ok()) {
+      StopScript();
+      ShowFailure(Config().DialogColor,
+                  "Script " + script_name + " could not be read; it is stopped.", read.message());
+      return;
+    }
+    CarryOut(ReadScriptLine(line));
+    if (!Terminal.ScriptRunning) return;  // #STOP
+  }
+  StopScript();
+}
+
+bool ScriptCanGoOn() {
+  if (!Terminal.ScriptRunning) return false;
+  const std::string& line = Terminal.ScriptLine;
+  return !IsWaitLine(line) || WaitIsOver(line, RecentText());
+}
+
+void ScriptKey() {
+  if (Terminal.ScriptRunning) {
+    StopScript();
+    return;
+  }
+  OpenWindow(20, 10, 60, 12, Config().DialogColor, 2);
+  Write("Execute what script? ");
+  const std::string stem = InputLine("", 8);
+  CloseWindow();
+  StartScript(stem);
+}
+
+void InitScript() {
+  (void)script_file.TryClose();
+  Terminal.ScriptRunning = false;
+  Terminal.ScriptLine.clear();
+  ForgetScriptWindows();
+  // A board's script after its call has connected: in place of any script still running, but
+  // only when the board has one, so that an entry without a script file leaves a waiting
+  // script alone.
+  Hooks.StartScript = [](const std::string& stem) {
+    if (FileExists(ScriptFileName(stem))) StartScript(stem);
+  };
+  RegisterKeyCommand(scan::kAltJ, ScriptKey);
+  RegisterKeyCommand(scan::kAltM, EditMacros);
+  // F5: the board's own macro.
+  RegisterKeyCommand(scan::kF5, [] { com_tx_string(Substitute(CurrentEntry.SaveMacro.view())); });
+  for (int n = 1; n <= 10; ++n) RegisterKeyCommand(scan::ShiftF(n), [n] { SendMacro(n); });
+}
+
+}  // namespace harbelin
