@@ -192,6 +192,14 @@ TEST_F(DosFilesTest, TextLinesEndWithCrLfOrLfAndAreCutAtTheMaximum) {
   EXPECT_EQ(ReadTextLines("missing.txt", none).code, dos_error::kFileNotFound);
 }
 
+TEST_F(DosFilesTest, AReadErrorInATextFileIsNoEndOfIt) {
+  TextFile file;
+  ASSERT_TRUE(file.TryOpenRead("/proc/self/mem").ok());  // reading it from 0 fails with EIO
+  EXPECT_FALSE(file.Eof());
+  std::string line;
+  EXPECT_EQ(file.TryReadLine(line).code, 100);
+}
+
 TEST_F(DosFilesTest, TextIsWrittenWithCrLfAndAppended) {
   TextFile file;
   file.Append("log.txt");  // a missing file is created
