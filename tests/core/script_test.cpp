@@ -283,6 +283,16 @@ TEST_F(ScriptTest, MessageBoxesLieOverTheTerminalWhichGoesOnUnderThem) {
   EXPECT_EQ(console_.RowText(24).substr(0, 2), "go");
 }
 
+TEST_F(ScriptTest, LeavingTheProgramLeavesNoBoxOnTheClearedScreen) {
+  RunScript("#MESS bye\n#WAIT never\n#SEND x");
+  ASSERT_EQ(console_.RowText(13).substr(38, 3), "bye");
+  console_.Extended(45);  // Alt-X
+  console_.Type("y");
+  Run();
+  EXPECT_TRUE(Terminal.ExitRequested);
+  EXPECT_EQ(console_.RowText(13), std::string(80, ' '));
+}
+
 TEST_F(ScriptTest, RwinTakesAwayTheLastScriptWindowFirst) {
   Receive("terminal text");
   const std::string before = Screen();

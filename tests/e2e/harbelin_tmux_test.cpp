@@ -57,10 +57,10 @@ int Seconds(const std::string& text) {
 // The pane and terminal that harbelin runs in.
 struct Setting {
   std::string term = "xterm-256color";
-  int rows = 25;                   // of 80 columns
-  std::string locale = "C.UTF-8";  // LANG and LC_ALL
-  bool log_output = false;         // every byte it writes copied to the output log
-  std::string args = "";           // its command line
+  int rows = 25;                    // of 80 columns
+  std::string locale = "C.UTF-8";   // LANG and LC_ALL
+  bool log_output = false;          // every byte it writes copied to the output log
+  std::vector<std::string> args{};  // its command line
 };
 
 class HarbelinTmuxTest : public ::testing::Test {
@@ -79,9 +79,11 @@ class HarbelinTmuxTest : public ::testing::Test {
         "-u HARBELIN_PRINTER TERM=" +
         setting.term + " LANG=" + setting.locale + " LC_ALL=" + setting.locale;
     if (!com2.empty()) env += " HARBELIN_COM2=" + ShellQuote(com2);
+    std::string command = ShellQuote(HARBELIN_PATH);
+    for (const std::string& arg : setting.args) command += " " + ShellQuote(arg);
     pane_.emplace(80, setting.rows,
-                  "cd " + ShellQuote(dir_.string()) + " && " + env + " " +
-                      ShellQuote(HARBELIN_PATH) + " " + setting.args + "; echo EXIT=$?; sleep 600",
+                  "cd " + ShellQuote(dir_.string()) + " && " + env + " " + command +
+                      "; echo EXIT=$?; sleep 600",
                   dir_, setting.log_output ? OutputLog() : fs::path());
   }
   fs::path OutputLog() const { return dir_ / "terminal.out"; }
@@ -110,6 +112,18 @@ class HarbelinTmuxTest : public ::testing::Test {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "no banner:\n" << pane_->History();
+  }
+
+  // A raw TCP board, the program started on it and past the splash, and the init string
+  // received.
+  ::testing::AssertionResult StartOnTcpBoard(const Setting& setting = {}) {
+    board_.emplace();
+    Start(TcpLine(), setting);
+    if (auto passed = PassSplash(); !passed) return passed;
+    if (!board_->WaitReceived(kInit + "\r")) {
+      return ::testing::AssertionFailure() << "no init string: " << board_->Received();
+    }
+    return ::testing::AssertionSuccess();
   }
 
   // Waits until the program has ended; its exit code, or -1 when it does not end in time.
@@ -207,10 +221,7 @@ TEST_F(HarbelinTmuxTest, FirstStartMakesItsFilesWaitsAtTheSplashAndInitialisesTh
 }
 
 TEST_F(HarbelinTmuxTest, KeysBoardTextCaptureHangUpAndRefusedExitOnATcpLine) {
-  board_.emplace();
-  Start(TcpLine());
-  ASSERT_TRUE(PassSplash());
-  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  ASSERT_TRUE(StartOnTcpBoard());
 
   // Typed keys go to the line as their codes; nothing is echoed.
   size_t mark = board_->Received().size();
@@ -292,10 +303,7 @@ TEST_F(HarbelinTmuxTest, ABoardThatStopsInASequenceLetsTheTerminalGoOn) {
       {"goes quiet after ESC [1;3", "before\r\n\x1b[1;3", false},
   };
   for (const Case& c : cases) {
-    board_.emplace();
-    Start(TcpLine());
-    ASSERT_TRUE(PassSplash()) << c.name;
-    ASSERT_TRUE(board_->WaitReceived(kInit + "\r")) << c.name;
+    ASSERT_TRUE(StartOnTcpBoard()) << c.name;
     board_->Send(c.bytes);
     if (c.hang_up) board_->Drop();
     ASSERT_TRUE(pane_->WaitForRow(6, "before")) << c.name << pane_->History();
@@ -343,10 +351,7 @@ class HarbelinExitTest : public HarbelinTmuxTest, public ::testing::WithParamInt
 // Any answer but "n" leaves; the connected line is hung up first, and the farewell stays
 // readable after the full-screen mode has gone.
 TEST_P(HarbelinExitTest, AltXLeavesAfterHangingUp) {
-  board_.emplace();
-  Start(TcpLine(), {.term = GetParam().term});
-  ASSERT_TRUE(PassSplash());
-  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  ASSERT_TRUE(StartOnTcpBoard({.term = GetParam().term}));
   pane_->Keys("M-x");
   ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)? ")) << pane_->History();
   pane_->Keys(GetParam().key);
@@ -499,10 +504,7 @@ TEST_F(HarbelinTmuxTest, StatusLineShowsTheLineTheClockAndTheCallTime) {
 // F1 shows the quick reference; an extended key there shows its help section, an ordinary key
 // closes it, and none of these keys reaches the line.
 TEST_F(HarbelinTmuxTest, QuickReferenceAndItsHelpSections) {
-  board_.emplace();
-  Start(TcpLine());
-  ASSERT_TRUE(PassSplash());
-  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  ASSERT_TRUE(StartOnTcpBoard());
   const size_t mark = board_->Received().size();
 
   pane_->Keys("F1");
@@ -557,10 +559,7 @@ TEST_F(HarbelinTmuxTest, QuickReferenceAndItsHelpSections) {
 // F10 M H hangs up from the menu; the bar comes back with "Dial" highlighted, and Esc closes
 // it without sending anything.
 TEST_F(HarbelinTmuxTest, MainMenuHangsUpAndComesBack) {
-  board_.emplace();
-  Start(TcpLine());
-  ASSERT_TRUE(PassSplash());
-  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  ASSERT_TRUE(StartOnTcpBoard());
   const size_t mark = board_->Received().size();
 
   auto bar_shown = [&] {
@@ -725,10 +724,7 @@ TEST_F(HarbelinTmuxTest, QuotesCardsAndPickersReachTheBoard) {
   WriteWholeFile(dir_ / "BORDERS.DAT",
                  "\x03+--\x01-\x00\x00\x03--+\x03  |"
                  "\x03==+\x01=\x00\x00\x03+==\x03|  "s);
-  board_.emplace();
-  Start(TcpLine());
-  ASSERT_TRUE(PassSplash());
-  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  ASSERT_TRUE(StartOnTcpBoard());
   board_->Send("Hello caller\r\nQuote me back, please\r\n");
   ASSERT_TRUE(pane_->WaitForRow(7, "Quote me back, please")) << pane_->History();
   size_t mark = board_->Received().size();
@@ -869,10 +865,7 @@ TEST_F(HarbelinTmuxTest, AltVInATerminalTooSmallFor50LinesSaysSo) {
 // A hundred bells from the board ring the terminal's bell a few times at most, and hold up
 // nothing that follows.
 TEST_F(HarbelinTmuxTest, BellsFromTheBoardRingWithoutHoldingTheLine) {
-  board_.emplace();
-  Start(TcpLine(), {.log_output = true});
-  ASSERT_TRUE(PassSplash());
-  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  ASSERT_TRUE(StartOnTcpBoard({.log_output = true}));
   const size_t before = ReadWholeFile(OutputLog()).size();
   board_->Send(std::string(100, '\a') + "after the bells");
   ASSERT_TRUE(pane_->WaitForText("after the bells")) << pane_->History();
@@ -886,10 +879,7 @@ TEST_F(HarbelinTmuxTest, BellsFromTheBoardRingWithoutHoldingTheLine) {
 // 0x80 to 0x9F, which a terminal in 8-bit mode would take as commands; line drawing goes
 // through the terminal's own character set.
 TEST_F(HarbelinTmuxTest, InTheCLocaleNoByteFromTheBoardBecomesATerminalCommand) {
-  board_.emplace();
-  Start(TcpLine(), {.locale = "C", .log_output = true});
-  ASSERT_TRUE(PassSplash());
-  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  ASSERT_TRUE(StartOnTcpBoard({.locale = "C", .log_output = true}));
   std::string every_byte;
   for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
   board_->Send(every_byte + "\r\n" + every_byte + "\r\nthe end");
@@ -920,10 +910,7 @@ TEST_F(HarbelinTmuxTest, TermDumbIsRefused) {
 // A paste far larger than the program's key queue reaches the board whole and in order, and a
 // key typed after it comes after it.
 TEST_F(HarbelinTmuxTest, AMegabytePasteArrivesWhole) {
-  board_.emplace();
-  Start(TcpLine());
-  ASSERT_TRUE(PassSplash());
-  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  ASSERT_TRUE(StartOnTcpBoard());
   const size_t mark = board_->Received().size();
 
   const std::string paste = PasteMegabyte(dir_, *pane_);
@@ -1079,7 +1066,7 @@ TEST_F(DialingTmuxTest, TheDialOptionDialsItsEntryAfterStartUp) {
   board_.emplace(TestBoard::Telnet::kBinary);
   PutDirectory({Board("First", "127.0.0.1:1"),
                 Board("Second", "127.0.0.1:" + std::to_string(board_->port()))});
-  Start("", Setting{.args = "/DIAL=2"});
+  Start("", Setting{.args = {"/DIAL=2"}});
   ASSERT_TRUE(SplashShown());
   pane_->Keys("Space");
   ASSERT_TRUE(board_->WaitConnections(1)) << pane_->History();
@@ -1089,6 +1076,131 @@ TEST_F(DialingTmuxTest, TheDialOptionDialsItsEntryAfterStartUp) {
   EXPECT_EQ(Entry(1).TimesOn, 1);
   EXPECT_EQ(Entry(0).TimesOn, 0);
   EXPECT_FALSE(fs::exists(dir_ / "harbelin.log"));  // a dial by number is not logged
+}
+
+// A script named on the command line dials a telnet board through the built-in modem and logs
+// on: each answer goes out only once its prompt has wholly arrived, however the board splits
+// it, and exactly the expected bytes follow; then a pause, a DOS command, and #STOP.
+TEST_F(HarbelinTmuxTest, AScriptFromTheCommandLineLogsOnToATelnetBoard) {
+  using namespace std::chrono_literals;
+  board_.emplace(TestBoard::Telnet::kBinary);
+  WriteWholeFile(dir_ / "LogOn.scr",
+                 "; a log-on; the command line names it in lower case\r\n"
+                 "#SEND ATDT 127.0.0.1:" +
+                     std::to_string(board_->port()) +
+                     "~m\r\n"
+                     "#WAIT CONNECT 2400\r\n"
+                     "#MESS Logging on...\r\n"
+                     "#WAIT Name?\r\n"
+                     "#SEND $BOARD~m\r\n"
+                     "#WAIT Password:\r\n"
+                     "#SEND $PASSWORD~m\r\n"
+                     "#RWIN\r\n"
+                     "#DLAY 10\r\n"
+                     "#SEND after the pause~m\r\n"
+                     "#DOS echo ran > dos.txt\r\n"
+                     "#SEND dos done~m\r\n"
+                     "#STOP\r\n"
+                     "#SEND never sent~m\r\n");
+  Start("", {.args = {"/script=logon"}});
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitConnections(1)) << pane_->History();
+  // Each piece waits a little, so that an answer given too early would come between them.
+  auto say = [&](const std::string& text) {
+    board_->Send(text);
+    std::this_thread::sleep_for(300ms);
+  };
+  say("\x1b[1;36mWelcome to the Loopback Board\x1b[0m\r\nYour nA");
+  // The box lies over the terminal, which goes on showing the board beside it.
+  EXPECT_TRUE(WaitUntil([&] { return Contains(pane_->Row(13), "Logging on..."); }))
+      << pane_->History();
+  EXPECT_TRUE(WaitUntil([&] { return Contains(pane_->History(), "\nYour nA"); }))
+      << pane_->History();
+  say("mE");
+  say("? (or NEW) ");
+  ASSERT_TRUE(board_->WaitReceived("\r")) << board_->Received();
+  say("\r\nPASS");
+  say("word");
+  board_->Send(": ");
+  ASSERT_TRUE(board_->WaitReceived("None.\r")) << board_->Received();
+  ASSERT_TRUE(board_->WaitReceived("dos done\r")) << board_->Received();
+  EXPECT_EQ(ReadWholeFile(dir_ / "dos.txt"), "ran\n");
+  const std::string received = board_->Received();
+  EXPECT_GE(
+      board_->ReceivedAt(received.find("after")) - board_->ReceivedAt(received.find("None.\r") + 5),
+      800ms);
+  EXPECT_TRUE(WaitUntil([&] {
+    return !Contains(pane_->Row(13), "Logging on") && Contains(pane_->History(), "\nPASSword:");
+  })) << pane_->History();
+  // Nothing after #STOP: a key typed now is the next thing the board gets.
+  pane_->Literal("z");
+  ASSERT_TRUE(board_->WaitReceived("z")) << board_->Received();
+  const std::vector<TestBoard::Turn> expected = {
+      {false, "\x1b[1;36mWelcome to the Loopback Board\x1b[0m\r\nYour nAmE? (or NEW) "},
+      {true, "\r"},  // no board was dialed from the directory: $BOARD is empty
+      {false, "\r\nPASSword: "},
+      {true, "None.\rafter the pause\rdos done\rz"},
+  };
+  EXPECT_EQ(board_->Transcript(), expected);
+}
+
+// Alt-J asks for a script and starts it; Alt-J while it runs stops it without asking.
+TEST_F(HarbelinTmuxTest, AltJStartsAndStopsAScript) {
+  WriteWholeFile(dir_ / "wait.scr", "#SEND started~m\r\n#WAIT go on\r\n#SEND too late~m\r\n");
+  ASSERT_TRUE(StartOnTcpBoard());
+  const size_t mark = board_->Received().size();
+  auto asks = [&] { return Contains(pane_->Row(11), "Execute what script? "); };
+  pane_->Keys("M-j");
+  ASSERT_TRUE(WaitUntil(asks)) << pane_->History();
+  pane_->Literal("WAIT");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(board_->WaitReceived("started\r", kDeadlineMs, mark)) << board_->Received();
+  pane_->Keys("M-j");
+  pane_->Literal("z");
+  ASSERT_TRUE(board_->WaitReceived("z", kDeadlineMs, mark));
+  board_->Send("go on");
+  ASSERT_TRUE(pane_->WaitForText("go on")) << pane_->History();
+  pane_->Keys("M-j");  // no script runs: it asks again
+  ASSERT_TRUE(WaitUntil(asks)) << pane_->History();
+  pane_->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return !asks(); }));
+  pane_->Literal("y");
+  ASSERT_TRUE(board_->WaitReceived("y", kDeadlineMs, mark));
+  EXPECT_EQ(board_->Received().substr(mark), "started\rzy");
+}
+
+// Alt-M edits macro 3, which reaches the file in exactly its record; Shift-F3 then sends it
+// expanded.
+TEST_F(HarbelinTmuxTest, AltMEditsAMacroAndShiftF3SendsIt) {
+  ASSERT_TRUE(StartOnTcpBoard());
+  const std::string before = ReadWholeFile(dir_ / "harbelin.mac");
+  ASSERT_EQ(before.size(), 600u);
+  const size_t mark = board_->Received().size();
+
+  pane_->Keys("M-m");
+  ASSERT_TRUE(WaitUntil([&] { return Columns(pane_->Row(7), 6, 8) == "[Macros]"; }))
+      << pane_->History();
+  pane_->Keys("Down");
+  pane_->Keys("Down");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return Columns(pane_->Row(10), 10, 3) == "▓▓▓"; }))
+      << pane_->History();
+  pane_->Literal("ATDT$BOARD~m");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return Columns(pane_->Row(10), 7, 16) == "3. ATDT$BOARD~m "; }))
+      << pane_->History();
+  pane_->Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return !Contains(pane_->Row(7), "[Macros]"); }));
+
+  std::string expected = before;
+  expected.replace(120, 13,
+                   "\x0c"
+                   "ATDT$BOARD~m");
+  EXPECT_EQ(ReadWholeFile(dir_ / "harbelin.mac"), expected);
+
+  pane_->Keys("S-F3");
+  ASSERT_TRUE(board_->WaitReceived("\r", kDeadlineMs, mark)) << board_->Received();
+  EXPECT_EQ(board_->Received().substr(mark), "ATDT\r");  // no board dialed: $BOARD is empty
 }
 
 }  // namespace

@@ -77,6 +77,44 @@ bool TestBoard::WaitWindowSize(int cols, int rows, int deadline_ms) const {
   });
 }
 
+std::chrono::steady_clock::time_point TestBoard::ReceivedAt(size_t offset) const {
+  std::lock_guard lock(mutex_);
+  return offset < received_at_.size() ? received_at_[offset]
+                                      : std::chrono::steady_clock::time_point::max();
+}
+
+void PrintTo(const TestBoard::Turn& turn, std::ostream* out) {
+  *out << (turn.from_caller ? "caller \"" : "board \"");
+  for (char c : turn.bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 32 && byte < 127 && c != '\\' && c != '"') {
+      *out << c;
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      *out << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+    }
+  }
+  *out << '"';
+}
+
+std::vector<TestBoard::Turn> TestBoard::Transcript() const {
+  std::lock_guard lock(mutex_);
+  return transcript_;
+}
+
+void TestBoard::KeepData(uint8_t b) {
+  received_.push_back(static_cast<char>(b));
+  received_at_.push_back(std::chrono::steady_clock::now());
+  Record(true, static_cast<char>(b));
+}
+
+void TestBoard::Record(bool from_caller, char b) {
+  if (transcript_.empty() || transcript_.back().from_caller != from_caller) {
+    transcript_.push_back({from_caller, {}});
+  }
+  transcript_.back().bytes.push_back(b);
+}
+
 int TestBoard::Connections() const {
   std::lock_guard lock(mutex_);
   return connections_;
@@ -102,6 +140,7 @@ void TestBoard::Send(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     if (!caller_) return;
     for (char c : bytes) {
+      Record(false, c);
       outgoing_.push_back(c);
       if (telnet_ != Telnet::kNone && static_cast<uint8_t>(c) == kIac) outgoing_.push_back(c);
     }
@@ -192,7 +231,7 @@ void TestBoard::CloseCaller() {
 
 void TestBoard::TakeByte(uint8_t b) {
   if (telnet_ == Telnet::kNone) {
-    received_.push_back(static_cast<char>(b));
+    KeepData(b);
     return;
   }
   switch (parse_) {
@@ -200,12 +239,12 @@ void TestBoard::TakeByte(uint8_t b) {
       if (b == kIac) {
         parse_ = Parse::kCommand;
       } else {
-        received_.push_back(static_cast<char>(b));
+        KeepData(b);
       }
       break;
     case Parse::kCommand:
       if (b == kIac) {
-        received_.push_back(static_cast<char>(b));
+        KeepData(b);
         parse_ = Parse::kData;
       } else if (b >= kWill && b <= kDont) {
         verb_ = b;

@@ -2,12 +2,16 @@
 // choice, served by a thread of its own. It takes one connection at a time (a new caller
 // replaces the old one), keeps every data byte received from all of them, sends bytes when the
 // test asks and hangs up on demand. With telnet it also answers option negotiation the way a
-// simple board does, and takes the protocol's commands out of what it keeps.
+// simple board does, and takes the protocol's commands out of what it keeps. It also keeps the
+// conversation in order, so that a test can tell what the caller sent before and after each
+// piece of what the board sent.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,10 +41,23 @@ class TestBoard {
 
   uint16_t port() const { return port_; }
 
-  // The data bytes received so far, from every connection in turn.
+  // The data bytes received so far, from every connection in turn, and when the byte at an
+  // offset of them was taken from the socket.
   std::string Received() const;
+  std::chrono::steady_clock::time_point ReceivedAt(size_t offset) const;
   // Waits until the data received from offset `from` on holds the text; false at the deadline.
   bool WaitReceived(std::string_view text, int deadline_ms = kDeadlineMs, size_t from = 0) const;
+
+  // The conversation so far: turns of data bytes, each as long as nothing went the other way in
+  // between. The board's bytes count from the moment Send queues them, so a caller's byte that
+  // follows a piece of the board's in the transcript came after the caller could have seen it.
+  struct Turn {
+    bool from_caller;
+    std::string bytes;
+    bool operator==(const Turn&) const = default;
+    friend void PrintTo(const Turn& turn, std::ostream* out);
+  };
+  std::vector<Turn> Transcript() const;
 
   // Connections accepted so far, and whether one is up now.
   int Connections() const;
@@ -71,6 +88,8 @@ class TestBoard {
   void CloseCaller();
   void TakeByte(uint8_t b);
   void TakeSubnegotiation();
+  void KeepData(uint8_t b);  // a data byte from the caller
+  void Record(bool from_caller, char b);
   void Negotiate(uint8_t verb, uint8_t option);
 
   const Telnet telnet_;
@@ -80,6 +99,8 @@ class TestBoard {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::string received_;
+  std::vector<std::chrono::steady_clock::time_point> received_at_;
+  std::vector<Turn> transcript_;
   std::string outgoing_;
   bool drop_ = false, stop_ = false;
   int connections_ = 0;
