@@ -22,13 +22,9 @@ std::string Substitute(std::string_view text, const SubstitutionValues& values) 
   return expanded;
 }
 
-SubstitutionValues CurrentSubstitutionValues() {
-  return {CurrentEntry.Password.str(), CurrentEntry.Name.str(), DateString(), TimeString(),
-          std::to_string(Config().Baud)};
-}
-
 std::string Substitute(std::string_view text) {
-  return Substitute(text, CurrentSubstitutionValues());
+  return Substitute(text, {CurrentEntry.Password.str(), CurrentEntry.Name.str(), DateString(),
+                           TimeString(), std::to_string(Config().Baud)});
 }
 
 }  // namespace harbelin

@@ -23,11 +23,8 @@ struct SubstitutionValues {
 // The result is at most 255 characters.
 std::string Substitute(std::string_view text, const SubstitutionValues& values);
 
-// The values of now: CurrentEntry's password and name, the date, the time and the configured
-// speed.
-SubstitutionValues CurrentSubstitutionValues();
-
-// Substitute with the values of now.
+// Substitute with the values of now: CurrentEntry's password and name, the date, the time and
+// the configured speed.
 std::string Substitute(std::string_view text);
 
 }  // namespace harbelin
