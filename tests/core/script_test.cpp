@@ -286,7 +286,7 @@ TEST_F(ScriptTest, MessageBoxesLieOverTheTerminalWhichGoesOnUnderThem) {
 TEST_F(ScriptTest, LeavingTheProgramLeavesNoBoxOnTheClearedScreen) {
   RunScript("#MESS bye\n#WAIT never\n#SEND x");
   ASSERT_EQ(console_.RowText(13).substr(38, 3), "bye");
-  console_.Extended(45);  // Alt-X
+  console_.Extended(scan::kAltX);
   console_.Type("y");
   Run();
   EXPECT_TRUE(Terminal.ExitRequested);
