@@ -6,10 +6,12 @@
 #include <string>
 
 #include "config/config_record.h"
+#include "config/dial_entry.h"
 #include "config/macro_file.h"
 #include "platform/console/console.h"
 #include "script/substitute.h"
-#include "serial/com.h"
+#include "serial/line_send.h"
+#include "session/send_text.h"
 #include "ui/failure_box.h"
 #include "ui/line_input.h"
 #include "ui/menus.h"
@@ -30,6 +32,12 @@ std::string ItemNumber(int number) {
   return std::string(2 - std::min<size_t>(digits.size(), 2), ' ') + digits + ". ";
 }
 
+// Expanded and sent so that Esc stops it while the line takes nothing; what names it in the box
+// that says so.
+void SendExpanded(std::string_view text, const std::string& what) {
+  if (!SendBytes(Substitute(text))) ReportStoppedSend(what);
+}
+
 }  // namespace
 
 void SendMacro(int number) {
@@ -40,7 +48,11 @@ void SendMacro(int number) {
     MacroFileFailed("Cannot read macro " + std::to_string(number) + " from", read);
     return;
   }
-  com_tx_string(Substitute(text.view()));
+  SendExpanded(text.view(), "macro " + std::to_string(number));
+}
+
+void SendBoardMacro() {
+  SendExpanded(CurrentEntry.SaveMacro.view(), "the board's macro");
 }
 
 void EditMacros() {

@@ -198,7 +198,7 @@ void InitScript() {
   RegisterKeyCommand(scan::kAltJ, ScriptKey);
   RegisterKeyCommand(scan::kAltM, EditMacros);
   // F5: the board's own macro.
-  RegisterKeyCommand(scan::kF5, [] { com_tx_string(Substitute(CurrentEntry.SaveMacro.view())); });
+  RegisterKeyCommand(scan::kF5, SendBoardMacro);
   for (int n = 1; n <= 10; ++n) RegisterKeyCommand(scan::ShiftF(n), [n] { SendMacro(n); });
 }
 

@@ -2,6 +2,8 @@
 // missing or short, and the macro editor writing back exactly the record edited.
 #include "script/macros.h"
 
+#include <utility>
+
 #include "config/macro_file.h"
 #include "core/board_fixture.h"
 #include "script/script.h"
@@ -37,6 +39,32 @@ TEST_F(MacrosTest, ShiftFunctionKeysSendTheirMacrosExpanded) {
   console_.Extended(scan::kF5);
   Run();
   EXPECT_EQ(Sent(), "hi\x1b\r");
+}
+
+// A macro sent to a line that takes nothing waits for room; Esc then stops it and a box says so.
+TEST_F(MacrosTest, AMacroToALineThatTakesNothingStopsOnEsc) {
+  line_->carrier = true;
+  line_->send_room = 0;
+  // The ring and what the UART holds back fill up.
+  for (int round = 0; round < 1000 && com_tx_ready(); ++round) {
+    while (com_tx_ready()) com_tx('.');
+    uart_->Pump();
+  }
+  ASSERT_FALSE(com_tx_ready());
+  console_.Extended(scan::ShiftF(3));
+  bool typed = false;
+  console_.on_wait = [&] {
+    if (std::exchange(typed, true)) return;
+    console_.Key(27);
+    console_.Key(' ');  // closes the box
+  };
+  Run();
+  console_.on_wait = nullptr;
+  const std::string box = ScreenAtKey(KeysRead() - 1);
+  EXPECT_NE(box.find("Sending macro 3 stopped."), std::string::npos) << box;
+  EXPECT_NE(box.find("Esc was pressed."), std::string::npos) << box;
+  EXPECT_EQ(WindowDepth(), 0);
+  line_->send_room = SIZE_MAX;
 }
 
 TEST_F(MacrosTest, MacroNumbersOutsideOneToTenSendNothing) {
