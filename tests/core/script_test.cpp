@@ -229,6 +229,7 @@ TEST_F(ScriptTest, AReadErrorStopsTheScriptWithABoxNamingTheFile) {
 std::vector<int> dialed;
 
 TEST_F(ScriptTest, DialGoesThroughTheDialersHookWithTheNumberAsWritten) {
+  Hooks.DialDirectoryEntry = nullptr;
   RunScript("#DIAL 3\n#SEND a");  // no dialer plugged in: nothing dialed
   EXPECT_EQ(Sent(), "a");
   dialed.clear();
