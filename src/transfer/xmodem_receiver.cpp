@@ -1,0 +1,223 @@
+#include "transfer/xmodem_receiver.h"
+
+#include <utility>
+
+namespace harbelin {
+
+using namespace xmodem;
+
+void UpdateCrc(uint8_t byte, uint16_t& crc) {
+  for (int bit = 0; bit < 8; ++bit) {
+    const bool top = (crc & 0x8000) != 0;
+    crc = static_cast<uint16_t>((crc << 1) | (byte >> 7));
+    if (top) crc ^= 0x1021;
+    byte = static_cast<uint8_t>(byte << 1);
+  }
+}
+
+uint16_t BlockCrc(std::span<const uint8_t> data) {
+  uint16_t crc = 0;
+  for (uint8_t b : data) UpdateCrc(b, crc);
+  UpdateCrc(0, crc);
+  UpdateCrc(0, crc);
+  return crc;
+}
+
+uint8_t BlockChecksum(std::span<const uint8_t> data) {
+  uint8_t sum = 0;
+  for (uint8_t b : data) sum = static_cast<uint8_t>(sum + b);
+  return sum;
+}
+
+XModemReceiver::XModemReceiver(XModemOptions options, int64_t now_ms) : options_(options) {
+  output_.push_back(static_cast<char>(options_.crc ? kCrcStart : kNak));
+  start_tries_ = 1;
+  due_ = now_ms + kStartIntervalMs;
+}
+
+int64_t XModemReceiver::Deadline() const {
+  return phase_ == Phase::kEnded || phase_ == Phase::kHeld ? -1 : due_;
+}
+
+XModemEvent XModemReceiver::Receive(uint8_t byte, int64_t now_ms) {
+  if (phase_ == Phase::kEnded || phase_ == Phase::kHeld) return XModemEvent::kNone;
+  ++line_bytes_;
+  switch (phase_) {
+    case Phase::kStart:
+    case Phase::kHeader:
+    case Phase::kEotSeen:
+      return Header(byte, now_ms);
+    default:
+      break;
+  }
+  if (phase_ != Phase::kPurge) due_ = now_ms + ByteLimitMs();
+  switch (phase_) {
+    case Phase::kNumber:
+      number_ = byte;
+      phase_ = Phase::kComplement;
+      return XModemEvent::kNone;
+    case Phase::kComplement:
+      complement_good_ = static_cast<uint8_t>(number_ + byte) == 0xFF;
+      // Before the sender has started, a header byte with a broken complement was garbage.
+      if (!complement_good_ && !started_) {
+        phase_ = Phase::kStart;
+        due_ = now_ms + kStartIntervalMs;
+        return XModemEvent::kNone;
+      }
+      phase_ = Phase::kData;
+      filled_ = 0;
+      return XModemEvent::kNone;
+    case Phase::kData:
+      buffer_[filled_++] = byte;
+      if (filled_ == block_size_) {
+        phase_ = Phase::kCheck;
+        check_filled_ = 0;
+      }
+      return XModemEvent::kNone;
+    case Phase::kCheck:
+      check_[check_filled_++] = byte;
+      if (check_filled_ < (options_.crc ? 2u : 1u)) return XModemEvent::kNone;
+      return EndOfBlock(now_ms);
+    case Phase::kPurge:
+      // A sender that gives up says so even while its garbage is being skipped.
+      cans_ = byte == kCan ? cans_ + 1 : 0;
+      if (cans_ >= 2) return End("The sender cancelled the transfer.");
+      due_ = now_ms + kQuietMs;
+      if (now_ms - purge_since_ >= kByteTimeoutMs) {
+        purge_since_ = now_ms;
+        return Refuse(now_ms, "The line sends nothing but garbage.");
+      }
+      return XModemEvent::kNone;
+    default:
+      break;
+  }
+  return XModemEvent::kNone;
+}
+
+XModemEvent XModemReceiver::Header(uint8_t byte, int64_t now_ms) {
+  if (byte == kCan) {
+    if (++cans_ >= 2) return End("The sender cancelled the transfer.");
+    return XModemEvent::kNone;
+  }
+  cans_ = 0;
+  const bool size_ok =
+      (byte == kSoh && options_.accept_128) || (byte == kStx && options_.accept_1024);
+  if (size_ok) {
+    block_size_ = byte == kSoh ? 128 : 1024;
+    phase_ = Phase::kNumber;
+    due_ = now_ms + ByteLimitMs();
+    return XModemEvent::kNone;
+  }
+  if (byte == kEot) {
+    if (phase_ == Phase::kEotSeen) {
+      output_.push_back(static_cast<char>(kAck));
+      phase_ = Phase::kEnded;
+      return XModemEvent::kComplete;
+    }
+    // The first EOT is refused: a sender that really ends repeats it, while a damaged header
+    // that only looked like one is followed by the block sent again.
+    output_.push_back(static_cast<char>(kNak));
+    phase_ = Phase::kEotSeen;
+    due_ = now_ms + ByteLimitMs();
+    return XModemEvent::kNone;
+  }
+  if (!started_) return XModemEvent::kNone;  // the tail of a prompt, noise
+  Purge(now_ms);
+  return XModemEvent::kNone;
+}
+
+XModemEvent XModemReceiver::EndOfBlock(int64_t now_ms) {
+  started_ = true;
+  const std::span<const uint8_t> data(buffer_.data(), block_size_);
+  bool good = complement_good_;
+  if (options_.crc) {
+    const uint16_t crc = BlockCrc(data);
+    good = good && check_[0] == (crc >> 8) && check_[1] == (crc & 0xFF);
+  } else {
+    good = good && check_[0] == BlockChecksum(data);
+  }
+  if (!good) return Refuse(now_ms, "Too many errors in a row.");
+
+  if (number_ == static_cast<uint8_t>(expected_ - 1) && blocks_ > 0) {
+    // The sender missed our ACK and sent the last block again: it is in the file already.
+    errors_ = 0;
+    output_.push_back(static_cast<char>(kAck));
+    phase_ = Phase::kHeader;
+    return XModemEvent::kNone;
+  }
+  if (number_ != expected_) {
+    return End("Block " + std::to_string(number_) + " came where block " +
+               std::to_string(expected_) + " was due.");
+  }
+  phase_ = Phase::kHeld;
+  held_ = true;
+  return XModemEvent::kBlock;
+}
+
+void XModemReceiver::BlockWritten(int64_t now_ms) {
+  if (phase_ != Phase::kHeld) return;
+  held_ = false;
+  accepted_size_ = block_size_;
+  file_bytes_ += block_size_;
+  ++blocks_;
+  expected_ = static_cast<uint8_t>(expected_ + 1);
+  errors_ = 0;
+  output_.push_back(static_cast<char>(kAck));
+  phase_ = Phase::kHeader;
+  due_ = now_ms + kByteTimeoutMs;
+}
+
+void XModemReceiver::Cancel(std::string reason) {
+  if (phase_ == Phase::kEnded) return;
+  End(std::move(reason));
+}
+
+XModemEvent XModemReceiver::Tick(int64_t now_ms) {
+  if (phase_ == Phase::kEnded || phase_ == Phase::kHeld || now_ms < due_) {
+    return XModemEvent::kNone;
+  }
+  if (!started_) {
+    // Still asking the sender to start (a stray header byte may have been followed by nothing).
+    if (start_tries_ >= kStartTries) return End("The sender did not start.");
+    ++start_tries_;
+    output_.push_back(static_cast<char>(options_.crc ? kCrcStart : kNak));
+    phase_ = Phase::kStart;
+    cans_ = 0;
+    due_ = now_ms + kStartIntervalMs;
+    return XModemEvent::kNone;
+  }
+  if (phase_ == Phase::kPurge) {
+    // The garbage has stopped: ask for the block again.
+    phase_ = Phase::kHeader;
+    return Refuse(now_ms, "Too many errors in a row.");
+  }
+  // Nothing came in time: the header, the rest of a block or the second EOT.
+  phase_ = Phase::kHeader;
+  return Refuse(now_ms, "The sender stopped sending.");
+}
+
+XModemEvent XModemReceiver::Refuse(int64_t now_ms, const char* why_if_last) {
+  ++errors_total_;
+  if (++errors_ >= kMaxErrors) return End(why_if_last);
+  output_.push_back(static_cast<char>(kNak));
+  if (phase_ != Phase::kPurge) phase_ = Phase::kHeader;
+  cans_ = 0;
+  due_ = now_ms + (phase_ == Phase::kPurge ? kQuietMs : kByteTimeoutMs);
+  return XModemEvent::kNone;
+}
+
+void XModemReceiver::Purge(int64_t now_ms) {
+  phase_ = Phase::kPurge;
+  purge_since_ = now_ms;
+  due_ = now_ms + kQuietMs;
+}
+
+XModemEvent XModemReceiver::End(std::string reason) {
+  phase_ = Phase::kEnded;
+  held_ = false;
+  reason_ = std::move(reason);
+  output_.append(kCancelBytes, static_cast<char>(kCan));
+  return XModemEvent::kCancelled;
+}
+
+}  // namespace harbelin
