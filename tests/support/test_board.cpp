@@ -1,15 +1,21 @@
 #include "support/test_board.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace harbelin {
 namespace {
@@ -50,6 +56,10 @@ TestBoard::~TestBoard() {
   }
   Wake();
   thread_.join();
+  if (program_pid_ > 0) {
+    kill(program_pid_, SIGTERM);
+    EndProgram();
+  }
 }
 
 std::string TestBoard::Received() const {
@@ -106,6 +116,7 @@ void TestBoard::KeepData(uint8_t b) {
   received_.push_back(static_cast<char>(b));
   received_at_.push_back(std::chrono::steady_clock::now());
   Record(true, static_cast<char>(b));
+  if (program_io_) to_program_.push_back(static_cast<char>(b));
 }
 
 void TestBoard::Record(bool from_caller, char b) {
@@ -139,13 +150,86 @@ void TestBoard::Send(std::string_view bytes) {
   {
     std::lock_guard lock(mutex_);
     if (!caller_) return;
-    for (char c : bytes) {
-      Record(false, c);
-      outgoing_.push_back(c);
-      if (telnet_ != Telnet::kNone && static_cast<uint8_t>(c) == kIac) outgoing_.push_back(c);
-    }
+    Queue(bytes.data(), bytes.size());
   }
   Wake();
+}
+
+void TestBoard::Queue(const char* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    Record(false, bytes[i]);
+    outgoing_.push_back(bytes[i]);
+    if (telnet_ != Telnet::kNone && static_cast<uint8_t>(bytes[i]) == kIac) {
+      outgoing_.push_back(bytes[i]);
+    }
+  }
+}
+
+void TestBoard::RunForCallers(std::vector<std::string> argv) {
+  std::lock_guard lock(mutex_);
+  program_ = std::move(argv);
+}
+
+int TestBoard::WaitProgram(int deadline_ms) const {
+  std::unique_lock lock(mutex_);
+  const bool ended = changed_.wait_until(lock, After(deadline_ms),
+                                         [&] { return program_pid_ < 0 && !program_io_; });
+  return ended ? program_status_ : -1;
+}
+
+void TestBoard::StartProgram() {
+  int pair[2];
+  if (program_.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+  posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& arg : program_) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pair[1]);
+  if (spawned != 0) {
+    close(pair[0]);
+    return;
+  }
+  fcntl(pair[0], F_SETFL, O_NONBLOCK);
+  program_io_.Reset(pair[0]);
+  program_pid_ = pid;
+  program_status_ = -1;
+  to_program_.clear();
+}
+
+void TestBoard::ServeProgram(short revents) {
+  if (revents & POLLOUT) {
+    const ssize_t n = send(program_io_.get(), to_program_.data(), to_program_.size(),
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) to_program_.erase(0, static_cast<size_t>(n));
+  }
+  if (revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[4096];
+    const ssize_t n = recv(program_io_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      if (caller_) Queue(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      EndProgram();
+    }
+  }
+}
+
+void TestBoard::EndProgram() {
+  program_io_.Reset();
+  if (program_pid_ > 0) {
+    int status = 0;
+    if (waitpid(program_pid_, &status, 0) == program_pid_) {
+      program_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  }
+  program_pid_ = -1;
+  changed_.notify_all();
 }
 
 void TestBoard::Drop() {
@@ -164,12 +248,17 @@ void TestBoard::Wake() {
 void TestBoard::Serve() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    pollfd fds[3] = {{wake_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}, {-1, 0, 0}};
+    pollfd fds[4] = {
+        {wake_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
     if (caller_) {
       fds[2] = {caller_.get(), static_cast<short>(POLLIN | (outgoing_.empty() ? 0 : POLLOUT)), 0};
     }
+    if (program_io_) {
+      fds[3] = {program_io_.get(), static_cast<short>(POLLIN | (to_program_.empty() ? 0 : POLLOUT)),
+                0};
+    }
     lock.unlock();
-    const int ready = poll(fds, 3, -1);
+    const int ready = poll(fds, 4, -1);
     lock.lock();
     if (ready < 0) continue;  // EINTR; anything else would fail again at once, but cannot occur
     if (fds[0].revents != 0) {
@@ -180,6 +269,7 @@ void TestBoard::Serve() {
       if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) ReadCaller();
       if (caller_ && (fds[2].revents & POLLOUT)) WriteCaller();
     }
+    if (fds[3].revents != 0 && program_io_) ServeProgram(fds[3].revents);
     if (fds[1].revents != 0) Accept();
     if (drop_ && (outgoing_.empty() || !caller_)) {
       drop_ = false;
@@ -194,6 +284,7 @@ void TestBoard::Accept() {
   CloseCaller();
   caller_.Reset(fd);
   ++connections_;
+  StartProgram();
   changed_.notify_all();
 }
 
@@ -223,6 +314,8 @@ void TestBoard::CloseCaller() {
   if (!caller_) return;
   caller_.Reset();
   outgoing_.clear();
+  // The program's input ends with the call; what it still writes goes nowhere.
+  if (program_io_) shutdown(program_io_.get(), SHUT_WR);
   parse_ = Parse::kData;
   std::memset(ours_, 0, sizeof ours_);
   std::memset(theirs_, 0, sizeof theirs_);

@@ -78,6 +78,14 @@ class TestBoard {
   // Hangs up on the caller once what Send queued before has gone out.
   void Drop();
 
+  // From the next caller on, the board runs a program for each call, as a board runs a transfer
+  // program: what the caller sends reaches its standard input (and is kept as ever), what it
+  // writes to its standard output goes to the caller. Its standard error is discarded. The
+  // program's standard input ends when the caller hangs up.
+  void RunForCallers(std::vector<std::string> argv);
+  // Waits until the program of the last call has ended; its exit status, or -1 at the deadline.
+  int WaitProgram(int deadline_ms = kDeadlineMs) const;
+
  private:
   void Serve();
   void Wake();
@@ -90,6 +98,10 @@ class TestBoard {
   void TakeSubnegotiation();
   void KeepData(uint8_t b);  // a data byte from the caller
   void Record(bool from_caller, char b);
+  void Queue(const char* bytes, size_t n);  // bytes for the caller
+  void StartProgram();
+  void ServeProgram(short revents);
+  void EndProgram();
   void Negotiate(uint8_t verb, uint8_t option);
 
   const Telnet telnet_;
@@ -104,6 +116,12 @@ class TestBoard {
   std::string outgoing_;
   bool drop_ = false, stop_ = false;
   int connections_ = 0;
+
+  std::vector<std::string> program_;
+  UniqueFd program_io_;  // our end of the program's standard input and output
+  int program_pid_ = -1;
+  int program_status_ = -1;
+  std::string to_program_;
 
   // The telnet reader's state, and which options are agreed, ours and the caller's.
   enum class Parse { kData, kCommand, kOption, kSub, kSubCommand } parse_ = Parse::kData;

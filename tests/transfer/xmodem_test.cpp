@@ -1,0 +1,345 @@
+// The XModem download against real senders (lrzsz sx over a socat pty, and through the built-in
+// modem's telnet to a board on the loopback), through a relay that damages and drops bytes, and
+// against a test line for the window, time limits, Esc and file errors.
+#include "transfer/xmodem.h"
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "transfer/transfer_fixture.h"
+#include "transfer/xmodem_receiver.h"
+
+namespace harbelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Variant {
+  const char* name;
+  bool crc, accept_128, accept_1024;
+  std::vector<std::string> sender;  // sx and its options
+  size_t block;
+};
+const Variant kVariants[] = {
+    {"checksum", false, true, false, {"sx"}, 128},
+    {"crc", true, true, false, {"sx"}, 128},
+    // sx -k ends a file with 128-byte blocks when less than 897 bytes are left.
+    {"1k", true, true, true, {"sx", "-k"}, 1024},
+};
+const size_t kSizes[] = {0, 1, 128, 1000, 300000};
+
+XModemResult Receive(const Variant& v, const TransferSession& session) {
+  return XModemReceive(v.crc, v.accept_128, v.accept_1024, session);
+}
+
+// The file received is the original, then the sender's padding (Ctrl-Z) to a whole block (of
+// 128 bytes at the end of a 1K transfer that finishes with short blocks).
+void ExpectReceived(const XModemResult& result, const std::string& original, size_t block) {
+  ASSERT_TRUE(result.complete) << result.reason;
+  const std::string got = ReadWholeFile(result.file_name);
+  ASSERT_GE(got.size(), original.size());
+  EXPECT_LT(got.size() - original.size(), block);
+  EXPECT_EQ(got.size() % 128, 0u);
+  EXPECT_TRUE(got.compare(0, original.size(), original) == 0);
+  EXPECT_EQ(got.substr(original.size()), std::string(got.size() - original.size(), '\x1A'));
+  EXPECT_EQ(result.bytes, got.size());
+}
+
+// No file and no partial file in the download folder.
+void ExpectNothingLeft() {
+  if (!fs::exists("downloads")) return;
+  EXPECT_TRUE(fs::is_empty("downloads"));
+}
+
+std::vector<std::string> Args(const Variant& v, const std::string& file) {
+  std::vector<std::string> args = v.sender;
+  args.push_back(file);
+  return args;
+}
+
+class XModemTest : public TransferTest {};
+
+TEST_F(XModemTest, LrzszSxOverAPty) {
+  if (!Installed("sx")) GTEST_SKIP() << "lrzsz is not installed";
+  UsePty();
+  unsigned seed = 1;
+  for (const Variant& v : kVariants) {
+    for (size_t size : kSizes) {
+      SCOPED_TRACE(std::string(v.name) + " " + std::to_string(size));
+      const std::string original = RandomBytes(size, seed++);
+      WriteWholeFile("sent.bin", original);
+      const int peer = open(pty->peer().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      ASSERT_GE(peer, 0);
+      const pid_t sx = SpawnOn(peer, Args(v, "sent.bin"));
+      close(peer);
+      console.Type("got" + std::to_string(size) + "\r");
+      const XModemResult result = Receive(v, session);
+      EXPECT_EQ(WaitFor(sx), 0);
+      EXPECT_EQ(record.file_name, "downloads/got" + std::to_string(size));
+      ExpectReceived(result, original, v.block);
+    }
+  }
+  EXPECT_TRUE(record.failures.empty());
+}
+
+TEST_F(XModemTest, LrzszSxThroughTheModemsTelnet) {
+  if (!Installed("sx")) GTEST_SKIP() << "lrzsz is not installed";
+  UseModem();
+  unsigned seed = 100;
+  for (const Variant& v : kVariants) {
+    for (size_t size : kSizes) {
+      SCOPED_TRACE(std::string(v.name) + " " + std::to_string(size));
+      // Every value of a byte, 0xFF (telnet's IAC) among them.
+      const std::string original = RandomBytes(size, seed++);
+      WriteWholeFile("sent.bin", original);
+      TestBoard board(TestBoard::Telnet::kBinary);
+      board.RunForCallers(Args(v, (work_dir.path() / "sent.bin").string()));
+      Dial(board);
+      console.Type("got\r");
+      const XModemResult result = Receive(v, session);
+      EXPECT_EQ(board.WaitProgram(), 0);
+      ExpectReceived(result, original, v.block);
+      HangUpOn(board);
+    }
+  }
+}
+
+// Between sx and the pty: damages about one byte in damage_in (XOR with a value that changes
+// it) and drops about one in drop_in, both ways, with the same choices on every run.
+class DamagingRelay {
+ public:
+  DamagingRelay(int sender, int line, unsigned damage_in, unsigned drop_in, unsigned seed)
+      : random_(seed), damage_in_(damage_in), drop_in_(drop_in) {
+    thread_ = std::thread([=, this] { Run(sender, line); });
+  }
+  ~DamagingRelay() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Run(int a, int b) {
+    pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    while (!stop_) {
+      if (poll(fds, 2, 50) <= 0) continue;
+      for (int i = 0; i < 2; ++i) {
+        if (!(fds[i].revents & POLLIN)) continue;
+        char buffer[4096];
+        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        std::string out;
+        for (ssize_t k = 0; k < n; ++k) {
+          if (random_() % drop_in_ == 0) continue;
+          char c = buffer[k];
+          if (random_() % damage_in_ == 0) c = static_cast<char>(c ^ (1 + random_() % 255));
+          out.push_back(c);
+        }
+        const int to = fds[1 - i].fd;
+        for (size_t done = 0; done < out.size();) {
+          const ssize_t w = write(to, out.data() + done, out.size() - done);
+          if (w <= 0) return;
+          done += static_cast<size_t>(w);
+        }
+      }
+    }
+  }
+
+  std::mt19937 random_;
+  unsigned damage_in_, drop_in_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(XModemTest, ADamagingLineEndsInTheRightFileOrNone) {
+  if (!Installed("sx")) GTEST_SKIP() << "lrzsz is not installed";
+  UsePty();
+  struct Case {
+    const Variant& variant;
+    size_t size;
+    unsigned damage_in, drop_in;
+  };
+  const Case cases[] = {
+      {kVariants[1], 16384, 100, 5000},  // 1% damaged: few 128-byte blocks get through
+      {kVariants[2], 16384, 100, 5000},  // 1K blocks hardly ever do
+      {kVariants[1], 16384, 1000, 20000},
+      {kVariants[2], 16384, 1000, 20000},
+  };
+  int complete = 0;
+  unsigned seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variant.name) + " 1/" + std::to_string(c.damage_in));
+    const std::string original = RandomBytes(c.size, seed);
+    WriteWholeFile("sent.bin", original);
+    fs::create_directories("downloads");
+    WriteWholeFile("downloads/keep", "an earlier download");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const int peer = open(pty->peer().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    const pid_t sx = SpawnOn(pair[1], Args(c.variant, "sent.bin"));
+    close(pair[1]);
+    XModemResult result;
+    {
+      DamagingRelay relay(pair[0], peer, c.damage_in, c.drop_in, seed++);
+      console.Type("keep\r");
+      result = Receive(c.variant, session);
+    }
+    kill(sx, SIGTERM);
+    WaitFor(sx);
+    close(pair[0]);
+    close(peer);
+    if (result.complete) {
+      ++complete;
+      ExpectReceived(result, original, c.variant.block);
+      EXPECT_TRUE(record.failures.empty());
+    } else {
+      // Cancelled: the earlier file of that name is untouched and nothing partial is left.
+      EXPECT_EQ(ReadWholeFile("downloads/keep"), "an earlier download");
+      EXPECT_EQ(std::distance(fs::directory_iterator("downloads"), fs::directory_iterator()), 1);
+      ASSERT_EQ(record.failures.size(), 1u);
+      EXPECT_EQ(record.failures[0].find("Download of downloads/keep cancelled. | "), 0u);
+      record.failures.clear();
+    }
+    fs::remove_all("downloads");
+    com_flush_rx();
+  }
+  EXPECT_GT(complete, 0);  // the lighter damage lets transfers through
+}
+
+// A block as a sender puts it on the line, with its CRC.
+std::string CrcBlock(uint8_t number, const std::string& data) {
+  std::string block = {static_cast<char>(data.size() == 1024 ? 2 : 1), static_cast<char>(number),
+                       static_cast<char>(0xFF - number)};
+  block += data;
+  const uint16_t crc = BlockCrc({reinterpret_cast<const uint8_t*>(data.data()), data.size()});
+  block.push_back(static_cast<char>(crc >> 8));
+  block.push_back(static_cast<char>(crc & 0xFF));
+  return block;
+}
+
+TEST_F(XModemTest, TheWindowShowsTheTransfer) {
+  UseTestLine();
+  console.Type("one.k\r");
+  std::vector<std::string> rows;
+  int step = 0;
+  console.on_wait = [&] {
+    Pump();
+    const std::string sent = Sent();
+    if (step == 0 && sent == "C") {
+      rows = {console.RowText(8), console.RowText(11), console.RowText(14), console.RowText(17)};
+      line->incoming = CrcBlock(1, std::string(1024, 'k'));
+      step = 1;
+    } else if (step == 1 && sent == "\x06") {
+      rows.push_back(console.RowText(8));
+      rows.push_back(console.RowText(11));
+      rows.push_back(console.RowText(14));
+      line->incoming = "\x04";
+      step = 2;
+    } else if (step == 2 && sent == "\x15") {
+      line->incoming = "\x04";
+      step = 3;
+    }
+    Pump();
+  };
+  const XModemResult result = XModemReceive(true, false, true, session);
+  ASSERT_TRUE(result.complete) << result.reason;
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[0].substr(11, 12), "XModem CRC  ");
+  EXPECT_EQ(rows[1].substr(11, 46), "Total bytes:       0     Current byte:       0");
+  EXPECT_EQ(rows[2].substr(11, 9), "Status:  ");
+  EXPECT_EQ(rows[3].substr(11, 35), "    Press [Esc] to cancel transfer.");
+  EXPECT_EQ(rows[4].substr(11, 12), "XModem 1K   ");
+  EXPECT_EQ(rows[5].substr(11, 46), "Total bytes:    1024     Current byte:    1029");
+  EXPECT_EQ(rows[6].substr(11, 17), "Status: Receiving");
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_EQ(ReadWholeFile("downloads/one.k"), std::string(1024, 'k'));
+  EXPECT_EQ(Sent(), "\x06");  // the second EOT's
+  EXPECT_EQ(console.RowText(1).substr(0, 36), "Received downloads/one.k, 1024 bytes");
+}
+
+TEST_F(XModemTest, AnErrorIsShownWhereItHappened) {
+  UseTestLine();
+  console.Type("e\r");
+  std::string bad = CrcBlock(2, std::string(128, 'b'));
+  bad[10] ^= 1;
+  std::string status;
+  const std::vector<std::string> script = {CrcBlock(1, std::string(128, 'a')), bad,
+                                           CrcBlock(2, std::string(128, 'b')), "\x04", "\x04"};
+  size_t next = 0;
+  console.on_wait = [&] {
+    Pump();
+    if (!Sent().empty() && next < script.size()) {
+      if (next == 2) status = console.RowText(14);
+      line->incoming = script[next++];
+    }
+    Pump();
+  };
+  const XModemResult result = XModemReceive(true, true, false, session);
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(status.substr(11, 28), "Status: Error at byte    128");
+  EXPECT_EQ(ReadWholeFile("downloads/e"), std::string(128, 'a') + std::string(128, 'b'));
+}
+
+TEST_F(XModemTest, ASenderThatStopsMidBlockEndsWithinTheLimit) {
+  UseTestLine();
+  fs::create_directories("downloads");
+  WriteWholeFile("downloads/f", "the old file");
+  console.Type("f\r");
+  bool sent_any = false;
+  int64_t stopped_at = 0;
+  console.on_wait = [&] {
+    Pump();
+    if (!sent_any && !Sent().empty()) {
+      line->incoming =
+          CrcBlock(1, std::string(128, 'a')) + CrcBlock(2, std::string(128, 'b')).substr(0, 70);
+      sent_any = true;
+      stopped_at = console.MonotonicMs();
+    }
+    Pump();
+  };
+  const XModemResult result = XModemReceive(true, true, false, session);
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.reason, "The sender stopped sending.");
+  EXPECT_LE(console.MonotonicMs() - stopped_at,
+            XModemReceiver::kMaxErrors * XModemReceiver::kByteTimeoutMs + 1000);
+  ASSERT_EQ(record.failures.size(), 1u);
+  EXPECT_EQ(record.failures[0], "Download of downloads/f cancelled. | The sender stopped sending.");
+  EXPECT_EQ(ReadWholeFile("downloads/f"), "the old file");
+  EXPECT_EQ(std::distance(fs::directory_iterator("downloads"), fs::directory_iterator()), 1);
+}
+
+TEST_F(XModemTest, EscWhileWaitingCancelsAtOnce) {
+  UseTestLine();
+  console.Type("g\r");
+  int64_t pressed_at = -1;
+  console.on_wait = [&] {
+    Pump();
+    if (console.waits == 3) {
+      console.Key(27);
+      pressed_at = console.MonotonicMs();
+    }
+  };
+  const XModemResult result = XModemReceive(true, true, false, session);
+  EXPECT_EQ(result.reason, "Cancelled with Esc.");
+  ASSERT_GE(pressed_at, 0);
+  EXPECT_LT(console.MonotonicMs() - pressed_at, 1000);
+  const std::string sent = Sent();
+  EXPECT_EQ(sent, std::string(sent.size() - 5, 'C') + std::string(5, '\x18'));
+  ExpectNothingLeft();
+}
+
+TEST_F(XModemTest, AFileThatCannotBeCreatedIsReportedAndNothingIsSent) {
+  UseTestLine();
+  console.Type(std::string(10, '\b') + "no/such/dir/x\r");
+  const XModemResult result = XModemReceive(true, true, false, session);
+  EXPECT_FALSE(result.complete);
+  ASSERT_EQ(record.failures.size(), 1u);
+  EXPECT_EQ(record.failures[0], "Cannot create no/such/dir/x | Path not found");
+  EXPECT_EQ(Sent(), "");
+}
+
+}  // namespace
+}  // namespace harbelin
