@@ -10,6 +10,7 @@
 #include "serial/com.h"
 #include "session/key_table.h"
 #include "setup/setup_module.h"
+#include "transfer/transfer_module.h"
 #include "ui/windows.h"
 
 namespace harbelin {
@@ -27,6 +28,7 @@ void StartModules() {
   StartSetup();
   RegisterMessageCommands();
   StartDialing();
+  StartTransfer();
 }
 
 }  // namespace harbelin

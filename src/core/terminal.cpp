@@ -15,6 +15,7 @@
 #include "session/capture.h"
 #include "session/key_table.h"
 #include "session/terminal_state.h"
+#include "transfer/transfer_menus.h"
 #include "ui/failure_box.h"
 #include "ui/line_input.h"
 #include "ui/windows.h"
@@ -41,8 +42,9 @@ class TerminalSink final : public ReceiveSink {
     if (Terminal.PrinterOn) Print(b);
     if (Terminal.CaptureOn) Capture(std::string_view(reinterpret_cast<const char*>(&b), 1));
     RememberReceived(b);
-    // Every byte outside a sequence reaches here after RecentText: where the download triggers
-    // look at it.
+    if (const AutoDownload start = trigger_.Take(b); start != AutoDownload::kNone) {
+      RunAutoDownload(start);
+    }
   }
   void SequenceText(std::string_view text) override {
     if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
@@ -55,6 +57,8 @@ class TerminalSink final : public ReceiveSink {
   }
 
  private:
+  DownloadTrigger trigger_;
+
   static void Print(uint8_t b) {
     DosStatus status = PrinterWrite(b);
     if (status.ok()) return;

@@ -11,6 +11,7 @@ namespace harbelin {
 
 struct SpawnOptions {
   int stdin_fd = -1;   // becomes the child's standard input; -1 keeps ours
+  int stdout_fd = -1;  // becomes its standard output (it may be stdin_fd); -1 keeps ours
   bool quiet = false;  // its standard output and error go to /dev/null
 };
 

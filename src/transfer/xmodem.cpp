@@ -6,12 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
+#include "config/config_record.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos_files.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
+#include "session/terminal_state.h"
 #include "transfer/transfer_dirs.h"
 #include "transfer/xmodem_receiver.h"
+#include "ui/failure_box.h"
 #include "ui/line_input.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
@@ -184,26 +187,26 @@ void TransferStatus(std::string_view title, uint32_t total, uint32_t current,
   WriteRow(17, "    Press [Esc] to cancel transfer.");
 }
 
-XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024,
-                           const TransferSession& session) {
+XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024) {
   XModemResult result;
-  if (DosStatus made = PrepareDownloadDirectory(session.start_directory); !made.ok()) {
-    result.reason = "Cannot make the download folder " + DownloadDirectory(session.start_directory);
-    session.show_failure(result.reason, made.message());
+  const uint8_t dialog = Config().DialogColor;
+  if (DosStatus made = PrepareDownloadDirectory(Terminal.StartDirectory); !made.ok()) {
+    result.reason = "Cannot make the download folder " + DownloadDirectory(Terminal.StartDirectory);
+    ShowFailure(dialog, result.reason, made.message());
     return result;
   }
   const std::string name = AskFileName();
-  session.file_name = name;
+  Terminal.TransferFileName = name;
   result.file_name = name;
   if (name.empty() || name.back() == '/') {
     result.reason = "No file name was given.";
-    session.show_failure(result.reason, "Type the name the file is to have.");
+    ShowFailure(dialog, result.reason, "Type the name the file is to have.");
     return result;
   }
   PartFile part;
   if (DosStatus created = part.Create(name); !created.ok()) {
     result.reason = "Cannot create " + name;
-    session.show_failure(result.reason, created.message());
+    ShowFailure(dialog, result.reason, created.message());
     return result;
   }
 
@@ -228,7 +231,7 @@ XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024,
     result.reason = rx.Reason();
   }
   part.Discard();
-  session.show_failure("Download of " + name + " cancelled.", result.reason);
+  ShowFailure(dialog, "Download of " + name + " cancelled.", result.reason);
   return result;
 }
 

@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/transfer_session.h"
-
 namespace harbelin {
 
 struct XModemResult {
@@ -23,10 +21,10 @@ struct XModemResult {
   std::string reason;     // why it did not complete ("" when it did)
 };
 
-// Checksum: (false, true, false); CRC: (true, true, false); 1K: (true, false, true). The name
-// typed becomes session.file_name.
-XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024,
-                           const TransferSession& session);
+// Checksum: (false, true, false); CRC: (true, true, false); 1K: (true, true, true), since
+// XModem-1K senders end a file with 128-byte blocks. The name typed becomes
+// Terminal.TransferFileName.
+XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024);
 
 // The texts of the transfer window (10, 7)-(70, 18) in the current output attribute: the title,
 // the bytes of the file so far and the bytes taken from the line so far, and the status.

@@ -2,6 +2,7 @@
 // do to the screen and the capture file, and what keys send to the line.
 #include "core/terminal.h"
 
+#include "config/protocol_file.h"
 #include "core/terminal_fixture.h"
 #include "session/send_text.h"
 
@@ -278,6 +279,33 @@ TEST_F(TerminalTest, SendTextFileToALineThatTakesNothingStopsOnEsc) {
   EXPECT_GT(sent.size(), 1000u);
   EXPECT_LT(sent.size(), lines.size());
   EXPECT_TRUE(lines.starts_with(sent)) << sent;
+}
+
+TEST_F(TerminalTest, AZmodemHeaderFromTheBoardRunsZdownInTheDownloadFolder) {
+  Terminal.StartDirectory = fs::current_path().string();
+  Config().Port = 2;
+  WriteWholeFile("zdown.bat", "#!/bin/sh\npwd > ../ran.txt; echo \"$1\" >> ../ran.txt\n");
+  fs::permissions("zdown.bat", fs::perms::owner_all);
+  Receive(
+      "rz\r**\x18"
+      "B00000000000000\r\x8a\x11");
+  EXPECT_EQ(ReadWholeFile("ran.txt"), (fs::current_path() / "downloads").string() + "\n2\n");
+  EXPECT_EQ(console_.suspends, 1);
+  EXPECT_EQ(fs::current_path().string(), Terminal.StartDirectory);
+}
+
+TEST_F(TerminalTest, PgUpAndPgDnOpenTheTransferMenus) {
+  CreateProtocolFile();
+  for (uint8_t key : {scan::kPgUp, scan::kPgDn}) {
+    console_.Extended(key);
+    console_.Key(27);
+    Run();
+  }
+  // The menu each key opened, as it waited for Esc.
+  ASSERT_EQ(console_.rows_at_key.size(), 6u);
+  EXPECT_NE(console_.rows_at_key[2][1].find("[Uploads]"), std::string::npos);
+  EXPECT_NE(console_.rows_at_key[5][1].find("[Download]"), std::string::npos);
+  EXPECT_EQ(WindowDepth(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The fixtures of the transfer tests: a temporary working directory, the defaults in force, a
-// session whose log lines and failure boxes the test reads, and COM 2 on one of three lines: a
+// The fixtures of the transfer tests: a temporary working directory as the start directory, the
+// defaults in force, the log lines and failure boxes read back, and COM 2 on one of four lines: a
 // synchronous test line with the in-memory console and its virtual clock, or, for real peers, a
-// socat pty or the built-in modem, with a console that really waits.
+// socat pty, a raw TCP line or the built-in modem, with a console that really waits.
 #pragma once
 
 #include <fcntl.h>
@@ -19,15 +19,16 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "platform/io_ports.h"
-#include "platform/memory_console.h"
+#include "platform/pc/io_ports.h"
 #include "platform/wake.h"
 #include "serial/com.h"
+#include "serial/com_driver.h"
+#include "session/terminal_state.h"
+#include "support/live_console.h"
 #include "support/pty_pair.h"
 #include "support/test_board.h"
 #include "support/test_line.h"
 #include "support/work_dir.h"
-#include "transfer/transfer_session.h"
 #include "ui/windows.h"
 
 extern char** environ;
@@ -35,54 +36,6 @@ extern char** environ;
 namespace harbelin {
 
 using namespace std::string_literals;
-
-// The in-memory console with a hook that runs whenever the program blocks. With real_time, the
-// clock is the system's and Wait really blocks until the line wakes it or the time is up, as the
-// real console does; otherwise the test's virtual clock jumps to the end of the wait.
-class TransferConsole : public MemoryConsole {
- public:
-  std::function<void()> on_wait;
-  bool real_time = false;
-
-  WaitResult Wait(int timeout_ms) override {
-    ++waits;
-    if (on_wait) on_wait();
-    if (!real_time) return MemoryConsole::Wait(timeout_ms);
-    if (PendingKeys() > 0) return WaitResult::kKey;
-    pollfd pfd{LineActivityFd(), POLLIN, 0};
-    return poll(&pfd, 1, timeout_ms) > 0 ? WaitResult::kLine : WaitResult::kTimeout;
-  }
-  int64_t MonotonicMs() override {
-    if (!real_time) return MemoryConsole::MonotonicMs();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  int waits = 0;
-};
-
-// What the session hands out, recorded for the test.
-struct SessionRecord {
-  std::string file_name;
-  std::string start_directory;
-  std::vector<std::string> log;
-  std::vector<std::string> failures;  // "what | why"
-  std::vector<std::string> text_files_sent;
-};
-inline SessionRecord* g_record = nullptr;
-
-inline TransferSession MakeSession(SessionRecord& record) {
-  g_record = &record;
-  return TransferSession{
-      record.file_name, record.start_directory,
-      [](std::string_view text) { g_record->log.emplace_back(text); },
-      [](const std::string& name, bool add_cr) {
-        g_record->text_files_sent.push_back(name + (add_cr ? " +CR" : ""));
-        return true;
-      },
-      [](std::string_view what, std::string_view why) {
-        g_record->failures.push_back(std::string(what) + " | " + std::string(why));
-      }};
-}
 
 // Deterministic bytes of every value.
 inline std::string RandomBytes(size_t n, unsigned seed) {
@@ -125,7 +78,8 @@ class TransferTest : public testing::Test {
     SetConsole(&console);
     InitScreen();
     Config() = DefaultConfig();
-    record.start_directory = work_dir.path().string();
+    ResetTerminalState();
+    Terminal.StartDirectory = work_dir.path().string();
     Window(1, 1, 80, 24);
     SetTextAttr(0x07);
   }
@@ -154,6 +108,14 @@ class TransferTest : public testing::Test {
     console.real_time = true;
     ResetPortBus();
     Install();
+  }
+  // COM 2 on a raw TCP line to the board.
+  void UseTcp(const TestBoard& board) {
+    setenv("HARBELIN_COM2", ("tcp:127.0.0.1:" + std::to_string(board.port())).c_str(), 1);
+    console.real_time = true;
+    ResetPortBus();
+    Install();
+    ASSERT_TRUE(board.WaitConnections(1));
   }
   // COM 2 on the built-in modem.
   void UseModem() {
@@ -202,10 +164,37 @@ class TransferTest : public testing::Test {
     return std::exchange(line->sent, {});
   }
 
+  // The failure boxes shown so far, each as "what | why".
+  std::vector<std::string> Failures() const {
+    std::vector<std::string> boxes;
+    for (const Screen& screen : console.at_keys) {
+      auto row = [&](int y) {
+        std::string text;
+        for (int x = 11; x <= 69; ++x) text.push_back(static_cast<char>(screen.Get(x, y).ch));
+        const size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+      };
+      if (row(14) == "Press any key") boxes.push_back(row(11) + " | " + row(12));
+    }
+    return boxes;
+  }
+  // The texts of the call log's lines, without their date and time.
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    const std::string log = ReadWholeFile("harbelin.log");
+    for (size_t at = 0; at < log.size();) {
+      size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) end = log.size();
+      const std::string entry = log.substr(at, end - at);
+      const size_t text = entry.find(":  ");
+      lines.push_back(text == std::string::npos ? entry : entry.substr(text + 3));
+      at = end + 2;
+    }
+    return lines;
+  }
+
   ScopedWorkDir work_dir;
-  TransferConsole console;
-  SessionRecord record;
-  TransferSession session = MakeSession(record);
+  LiveConsole console;
   TestLine* line = nullptr;
   std::unique_ptr<AttachedUart> uart;
   std::unique_ptr<PtyPair> pty;

@@ -31,8 +31,8 @@ const Variant kVariants[] = {
 };
 const size_t kSizes[] = {0, 1, 128, 1000, 300000};
 
-XModemResult Receive(const Variant& v, const TransferSession& session) {
-  return XModemReceive(v.crc, v.accept_128, v.accept_1024, session);
+XModemResult Receive(const Variant& v) {
+  return XModemReceive(v.crc, v.accept_128, v.accept_1024);
 }
 
 // The file received is the original, then the sender's padding (Ctrl-Z) to a whole block (of
@@ -76,13 +76,13 @@ TEST_F(XModemTest, LrzszSxOverAPty) {
       const pid_t sx = SpawnOn(peer, Args(v, "sent.bin"));
       close(peer);
       console.Type("got" + std::to_string(size) + "\r");
-      const XModemResult result = Receive(v, session);
+      const XModemResult result = Receive(v);
       EXPECT_EQ(WaitFor(sx), 0);
-      EXPECT_EQ(record.file_name, "downloads/got" + std::to_string(size));
+      EXPECT_EQ(Terminal.TransferFileName, "downloads/got" + std::to_string(size));
       ExpectReceived(result, original, v.block);
     }
   }
-  EXPECT_TRUE(record.failures.empty());
+  EXPECT_TRUE(Failures().empty());
 }
 
 TEST_F(XModemTest, LrzszSxThroughTheModemsTelnet) {
@@ -99,7 +99,7 @@ TEST_F(XModemTest, LrzszSxThroughTheModemsTelnet) {
       board.RunForCallers(Args(v, (work_dir.path() / "sent.bin").string()));
       Dial(board);
       console.Type("got\r");
-      const XModemResult result = Receive(v, session);
+      const XModemResult result = Receive(v);
       EXPECT_EQ(board.WaitProgram(), 0);
       ExpectReceived(result, original, v.block);
       HangUpOn(board);
@@ -185,7 +185,7 @@ TEST_F(XModemTest, ADamagingLineEndsInTheRightFileOrNone) {
     {
       DamagingRelay relay(pair[0], peer, c.damage_in, c.drop_in, seed++);
       console.Type("keep\r");
-      result = Receive(c.variant, session);
+      result = Receive(c.variant);
     }
     kill(sx, SIGTERM);
     WaitFor(sx);
@@ -194,14 +194,14 @@ TEST_F(XModemTest, ADamagingLineEndsInTheRightFileOrNone) {
     if (result.complete) {
       ++complete;
       ExpectReceived(result, original, c.variant.block);
-      EXPECT_TRUE(record.failures.empty());
+      EXPECT_TRUE(Failures().empty());
     } else {
       // Cancelled: the earlier file of that name is untouched and nothing partial is left.
       EXPECT_EQ(ReadWholeFile("downloads/keep"), "an earlier download");
       EXPECT_EQ(std::distance(fs::directory_iterator("downloads"), fs::directory_iterator()), 1);
-      ASSERT_EQ(record.failures.size(), 1u);
-      EXPECT_EQ(record.failures[0].find("Download of downloads/keep cancelled. | "), 0u);
-      record.failures.clear();
+      ASSERT_EQ(Failures().size(), 1u);
+      EXPECT_EQ(Failures()[0].find("Download of downloads/keep cancelled. | "), 0u);
+      console.at_keys.clear();
     }
     fs::remove_all("downloads");
     com_flush_rx();
@@ -244,7 +244,7 @@ TEST_F(XModemTest, TheWindowShowsTheTransfer) {
     }
     Pump();
   };
-  const XModemResult result = XModemReceive(true, false, true, session);
+  const XModemResult result = XModemReceive(true, false, true);
   ASSERT_TRUE(result.complete) << result.reason;
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[0].substr(11, 12), "XModem CRC  ");
@@ -277,7 +277,7 @@ TEST_F(XModemTest, AnErrorIsShownWhereItHappened) {
     }
     Pump();
   };
-  const XModemResult result = XModemReceive(true, true, false, session);
+  const XModemResult result = XModemReceive(true, true, false);
   EXPECT_TRUE(result.complete);
   EXPECT_EQ(status.substr(11, 28), "Status: Error at byte    128");
   EXPECT_EQ(ReadWholeFile("downloads/e"), std::string(128, 'a') + std::string(128, 'b'));
@@ -300,13 +300,13 @@ TEST_F(XModemTest, ASenderThatStopsMidBlockEndsWithinTheLimit) {
     }
     Pump();
   };
-  const XModemResult result = XModemReceive(true, true, false, session);
+  const XModemResult result = XModemReceive(true, true, false);
   EXPECT_FALSE(result.complete);
   EXPECT_EQ(result.reason, "The sender stopped sending.");
   EXPECT_LE(console.MonotonicMs() - stopped_at,
             XModemReceiver::kMaxErrors * XModemReceiver::kByteTimeoutMs + 1000);
-  ASSERT_EQ(record.failures.size(), 1u);
-  EXPECT_EQ(record.failures[0], "Download of downloads/f cancelled. | The sender stopped sending.");
+  ASSERT_EQ(Failures().size(), 1u);
+  EXPECT_EQ(Failures()[0], "Download of downloads/f cancelled. | The sender stopped sending.");
   EXPECT_EQ(ReadWholeFile("downloads/f"), "the old file");
   EXPECT_EQ(std::distance(fs::directory_iterator("downloads"), fs::directory_iterator()), 1);
 }
@@ -322,7 +322,7 @@ TEST_F(XModemTest, EscWhileWaitingCancelsAtOnce) {
       pressed_at = console.MonotonicMs();
     }
   };
-  const XModemResult result = XModemReceive(true, true, false, session);
+  const XModemResult result = XModemReceive(true, true, false);
   EXPECT_EQ(result.reason, "Cancelled with Esc.");
   ASSERT_GE(pressed_at, 0);
   EXPECT_LT(console.MonotonicMs() - pressed_at, 1000);
@@ -334,10 +334,10 @@ TEST_F(XModemTest, EscWhileWaitingCancelsAtOnce) {
 TEST_F(XModemTest, AFileThatCannotBeCreatedIsReportedAndNothingIsSent) {
   UseTestLine();
   console.Type(std::string(10, '\b') + "no/such/dir/x\r");
-  const XModemResult result = XModemReceive(true, true, false, session);
+  const XModemResult result = XModemReceive(true, true, false);
   EXPECT_FALSE(result.complete);
-  ASSERT_EQ(record.failures.size(), 1u);
-  EXPECT_EQ(record.failures[0], "Cannot create no/such/dir/x | Path not found");
+  ASSERT_EQ(Failures().size(), 1u);
+  EXPECT_EQ(Failures()[0], "Cannot create no/such/dir/x | Path not found");
   EXPECT_EQ(Sent(), "");
 }
 

@@ -179,6 +179,15 @@ int RunCommandInterpreter(std::string_view command_line) {
   return SpawnAndWait(InterpreterCommand(command_line));
 }
 
+int RunCommandInterpreterOn(std::string_view command_line, int io,
+                            const std::function<int(int pid)>& serve) {
+  ChildSession session;
+  SpawnOptions options;
+  options.stdin_fd = options.stdout_fd = io;
+  const pid_t pid = Spawn(InterpreterCommand(command_line), options);
+  return pid < 0 ? -1 : serve(pid);
+}
+
 int RunProgram(std::string_view path, std::string_view command_line) {
   std::string program(path);
   if (program.find('/') != std::string::npos) program = ResolveFileName(program);

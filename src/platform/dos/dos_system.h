@@ -2,6 +2,7 @@
 // running programs (the command interpreter, or a program file directly).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,13 @@ std::vector<std::string> InterpreterCommand(std::string_view command_line);
 
 // Runs the command interpreter with a DOS-form command line and waits for it to end.
 int RunCommandInterpreter(std::string_view command_line);
+
+// Runs the command interpreter as RunCommandInterpreter does, with its standard input and
+// output on io (one descriptor for both, such as a socket) and serve in place of the plain wait:
+// serve gets the program's process id once it runs and returns when the program has ended,
+// reaping it and giving its exit status. Standard error stays the user's terminal.
+int RunCommandInterpreterOn(std::string_view command_line, int io,
+                            const std::function<int(int pid)>& serve);
 
 // Runs a program file with a command line (split at blanks; double quotes keep blanks in one
 // argument) and waits for it to end. A path without a slash is looked for along PATH; one with

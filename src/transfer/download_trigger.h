@@ -1,0 +1,40 @@
+// The two byte patterns that start a download without a key, watched for in every byte the
+// receive step takes (the bytes that also go to RecentText). It does no I/O: it only says which
+// download the byte has started.
+//
+// ZModem: the hexadecimal header of a ZRQINIT frame, "**", ZDLE, "B", "00", twelve hexadecimal
+// digits (not compared), CR, LF with its top bit set, XON: 21 bytes. MPt: 0x16 0x08 0x16 0x08
+// 0x16 "MPt " 0x16 0x08 0x16 0x08 0x16.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace harbelin {
+
+enum class AutoDownload { kNone, kMpt, kZmodem };
+
+class DownloadTrigger {
+ public:
+  static constexpr size_t kWindow = 21;  // the longer pattern's length
+
+  // Takes the next byte; says which download it starts. Each pattern received fires once.
+  AutoDownload Take(uint8_t byte) {
+    recent_[next_] = byte;
+    next_ = next_ + 1 == kWindow ? 0 : next_ + 1;
+    // Both patterns end in a byte that ordinary text rarely holds; anything else costs one test.
+    if (byte != 0x11 && byte != 0x16) return AutoDownload::kNone;
+    return Match();
+  }
+
+ private:
+  AutoDownload Match() const;
+  // The byte count bytes from the end (1 is the last one taken).
+  uint8_t FromEnd(size_t count) const { return recent_[(next_ + kWindow - count) % kWindow]; }
+
+  std::array<uint8_t, kWindow> recent_{};
+  size_t next_ = 0;
+};
+
+}  // namespace harbelin

@@ -1,0 +1,240 @@
+#include "transfer/transfer_menus.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config_record.h"
+#include "config/protocol_file.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_system.h"
+#include "session/call_log.h"
+#include "session/send_text.h"
+#include "session/terminal_state.h"
+#include "transfer/line_relay.h"
+#include "transfer/transfer_dirs.h"
+#include "transfer/xmodem.h"
+#include "ui/failure_box.h"
+#include "ui/line_input.h"
+#include "ui/menus.h"
+#include "ui/text_helpers.h"
+#include "ui/windows.h"
+
+namespace harbelin {
+namespace {
+
+constexpr std::string_view kUploadHot = "AXKYZ0123456789", kDownloadHot = "CXKYZ0123456789";
+
+// Items 6 to 15 of both menus: the protocols of the file, [0] to [9].
+MenuRecord ProtocolMenu(std::string_view title, const std::array<std::string_view, 5>& fixed,
+                        std::string_view hot, const ProtocolTable& table) {
+  MenuRecord menu;
+  menu.title = title;
+  for (size_t i = 0; i < fixed.size(); ++i) menu.items[i] = fixed[i];
+  for (size_t i = 0; i < kProtocolCount; ++i) {
+    menu.items[5 + i] = "[" + std::to_string(i) + "] - " + table[i].Name.str();
+  }
+  menu.hot_letters = hot;
+  menu.count = 15;
+  return menu;
+}
+
+bool ReadTable(ProtocolTable& table) {
+  const DosStatus status = ReadProtocolTable(table);
+  if (status.ok()) return true;
+  ShowFailure(
+      Config().DialogColor, "Cannot read the protocols in " + std::string(kProtocolFileName),
+      status.code == dos_error::kDiskReadError ? "It must hold ten protocols." : status.message());
+  return false;
+}
+
+int Choose(const MenuRecord& menu) {
+  int choice = 0;
+  PullDownMenu(25, 2, Config().MenuColor, Config().MenuBarColor, menu, choice, true);
+  return choice;
+}
+
+std::string Decimal(unsigned n) {
+  return std::to_string(n);
+}
+
+// A batch file of the start directory (its name matched without regard to case); "" when there
+// is none, or when the name is no plain file name.
+std::string FindBatch(std::string_view name, const std::string& start_directory) {
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
+    return {};
+  }
+  const std::string path = ResolveFileName(start_directory + "/" + std::string(name));
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
+}
+
+struct Batch {
+  std::string_view name;
+  std::vector<std::string> args;
+  std::string_view prefix = "/c ";  // of the command line shown; the user-defined ones have " /c "
+  bool in_download_directory = false;
+  bool show = false;         // the command line is written in the terminal window first
+  std::string_view heading;  // a line on the cleared screen
+};
+
+// The command line as it stands in the manual, for the screen.
+std::string Shown(const Batch& batch) {
+  std::string line = std::string(batch.prefix) + std::string(batch.name);
+  for (const std::string& arg : batch.args) line += " " + arg;
+  return line;
+}
+
+bool Enter(const std::string& directory) {
+  const DosStatus entered = TryChangeDirectory(directory);
+  if (!entered.ok())
+    ShowFailure(Config().DialogColor, "Cannot enter the directory " + directory, entered.message());
+  return entered.ok();
+}
+
+// Runs the batch file on the line, with the screen cleared meanwhile; false (after a box) when
+// it could not be run.
+bool RunBatch(const Batch& batch) {
+  if (batch.name.empty()) {
+    ShowFailure(Config().DialogColor, "This protocol has no batch file.",
+                "Name one in setup's external protocols.");
+    return false;
+  }
+  const std::string path = FindBatch(batch.name, Terminal.StartDirectory);
+  if (path.empty()) {
+    ShowFailure(Config().DialogColor, "Cannot find the batch file " + std::string(batch.name),
+                "It must be in " + Terminal.StartDirectory);
+    return false;
+  }
+  if (batch.in_download_directory) {
+    const std::string directory = DownloadDirectory(Terminal.StartDirectory);
+    const DosStatus made = PrepareDownloadDirectory(Terminal.StartDirectory);
+    if (!made.ok()) {
+      ShowFailure(Config().DialogColor, "Cannot make the download directory " + directory,
+                  made.message());
+      return false;
+    }
+    if (!Enter(directory)) return false;
+  }
+  if (batch.show) {
+    if (WhereX() != 1) WriteLine();
+    WriteLine(Shown(batch));
+  }
+  // A batch file without its execute bit is run by the shell, as DOS ran any .BAT.
+  std::string line = "/c ";
+  if (access(path.c_str(), X_OK) != 0) line += "/bin/sh ";
+  line += ShellQuote(path);
+  for (const std::string& arg : batch.args) line += " " + ShellQuote(arg);
+  SaveAndClearScreen();
+  if (!batch.heading.empty()) WriteLine(batch.heading);
+  RunOnTheLine(line);
+  CloseWindow();
+  if (batch.in_download_directory) Enter(Terminal.StartDirectory);
+  return true;
+}
+
+std::string AskUploadFile() {
+  OpenWindow(10, 13, 70, 15, Config().DialogColor, 1);
+  Write("Filespec: ");
+  std::string name = InputLineHelp(UploadPrompt(), 40, 200);
+  CloseWindow();
+  return name;
+}
+
+}  // namespace
+
+void UploadMenu() {
+  ProtocolTable table;
+  if (!ReadTable(table)) return;
+  const int choice = Choose(ProtocolMenu(
+      "Uploads",
+      {"[A] - ASCII", "[X] - Xmodem CRC", "[K] - Xmodem 1K", "[Y] - Ymodem", "[Z] - Zmodem"},
+      kUploadHot, table));
+  if (choice == 0) return;
+  Terminal.TransferFileName = AskUploadFile();
+  const std::string& file = Terminal.TransferFileName;
+  if (file.empty()) return;
+  if (!FileExists(file)) {
+    ShowFailure(Config().DialogColor, "Cannot find the file " + file, "Nothing was sent.");
+    return;
+  }
+  WriteLog("Uploaded " + file);
+  if (choice == 1) {
+    SendTextFile(file, true);
+    return;
+  }
+  const std::string on_disk = ResolveFileName(file);
+  Batch batch;
+  batch.show = true;
+  if (choice <= 5) {
+    static constexpr std::string_view kBatches[] = {"xcrcup.bat", "x1kup.bat", "yup.bat",
+                                                    "zup.bat"};
+    batch.name = kBatches[choice - 2];
+    batch.args = {Decimal(Config().Port), on_disk};
+  } else {
+    batch.name = table[choice - 6].UploadBatch.view();
+    batch.args = {Decimal(Config().Port), Decimal(Config().Baud), on_disk};
+    batch.prefix = " /c ";
+  }
+  RunBatch(batch);
+}
+
+void DownloadMenu() {
+  ProtocolTable table;
+  if (!ReadTable(table)) return;
+  const int choice = Choose(ProtocolMenu("Download",
+                                         {"[C] - Xmodem CRC", "[X] - Xmodem Checksum",
+                                          "[K] - XModem 1K", "[Y] - Ymodem", "[Z] - Zmodem"},
+                                         kDownloadHot, table));
+  if (choice == 0) return;
+  WriteLog("Downloaded with protocol " + std::string(1, kDownloadHot[choice - 1]));
+  Batch batch;
+  batch.in_download_directory = true;
+  batch.prefix = " /c ";
+  switch (choice) {
+    case 1:
+      XModemReceive(true, true, false);
+      return;
+    case 2:
+      XModemReceive(false, true, false);
+      return;
+    case 3:
+      // XModem-1K senders end a file with 128-byte blocks, so the 1K receiver takes both.
+      XModemReceive(true, true, true);
+      return;
+    case 4:
+    case 5:
+      batch.name = choice == 4 ? "ydown.bat" : "zdown.bat";
+      batch.args = {Decimal(Config().Port)};
+      break;
+    default:
+      batch.name = table[choice - 6].DownloadBatch.view();
+      batch.args = {Decimal(Config().Port), Decimal(Config().Baud), Terminal.TransferFileName};
+      break;
+  }
+  RunBatch(batch);
+}
+
+void RunAutoDownload(AutoDownload kind) {
+  Batch batch;
+  batch.args = {Decimal(Config().Port)};
+  if (kind == AutoDownload::kMpt) {
+    batch.name = "mptdown.bat";
+    // Without its batch file the signal is only text.
+    if (FindBatch(batch.name, Terminal.StartDirectory).empty()) return;
+  } else if (kind == AutoDownload::kZmodem) {
+    batch.name = "zdown.bat";
+    batch.prefix = " /c ";
+    batch.in_download_directory = true;
+    batch.heading = "Starting ZModem auto-download.";
+  } else {
+    return;
+  }
+  RunBatch(batch);
+}
+
+}  // namespace harbelin

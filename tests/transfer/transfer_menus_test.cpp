@@ -1,0 +1,166 @@
+// The upload and download menus against batch files that record how they were called: the
+// command lines, where they run, what is logged, and what is refused with a box.
+#include "transfer/transfer_menus.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "config/protocol_file.h"
+#include "transfer/transfer_fixture.h"
+
+namespace harbelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A batch file that writes its directory and its arguments, one per line, to calls.txt in the
+// start directory.
+void RecordingBatch(const fs::path& path) {
+  WriteWholeFile(path, "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
+                           (fs::current_path() / "calls.txt").string() + "\"\n");
+  chmod(path.c_str(), 0755);
+}
+
+class TransferMenusTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    UseTestLine();
+    Config().Port = 2;
+    Config().Baud = 19200;
+    CreateProtocolFile();
+    ProtocolEntry entry;
+    entry.Name = "Send and receive";
+    entry.UploadBatch = "SEND.BAT";
+    entry.DownloadBatch = "RECV.BAT";
+    ASSERT_TRUE(WriteProtocolEntry(3, entry).ok());
+    ASSERT_TRUE(WriteProtocolEntry(0, entry).ok());
+    for (const char* name : {"zup.bat", "send.bat", "recv.bat", "zdown.bat"}) RecordingBatch(name);
+    ClrScr();
+  }
+  // The directory and arguments the last batch file was called with.
+  std::string Calls() {
+    std::string calls = ReadWholeFile("calls.txt");
+    fs::remove("calls.txt");
+    return calls;
+  }
+  std::string Dir() const { return work_dir.path().string(); }
+};
+
+TEST_F(TransferMenusTest, UploadWithAFixedProtocol) {
+  WriteWholeFile("up file;x.zip", "data");
+  console.Type("Zup file;x.zip\r");
+  UploadMenu();
+  // The command line as the manual gives it stays on the terminal; the batch file gets the
+  // name as one argument.
+  EXPECT_EQ(console.RowText(1).substr(0, 28), "/c zup.bat 2 up file;x.zip  ");
+  EXPECT_EQ(Calls(), Dir() + "\n2\nup file;x.zip\n");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Uploaded up file;x.zip"});
+  EXPECT_EQ(Terminal.TransferFileName, "up file;x.zip");
+  EXPECT_EQ(console.at_suspend.size(), 1u);
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(TransferMenusTest, UserDefinedUploadThenDownload) {
+  WriteWholeFile("A.TXT", "text");
+  console.Type("3A.TXT\r");
+  UploadMenu();
+  EXPECT_EQ(console.RowText(1).substr(0, 27), " /c SEND.BAT 2 19200 A.TXT ");
+  EXPECT_EQ(Calls(), Dir() + "\n2\n19200\nA.TXT\n");
+
+  // A RECV.BAT that a board left in the download directory is never the one run.
+  fs::create_directories("downloads");
+  WriteWholeFile("downloads/RECV.BAT", "#!/bin/sh\ntouch \"" + Dir() + "/hijacked\"\n");
+  chmod("downloads/RECV.BAT", 0755);
+  console.Type("0");
+  DownloadMenu();
+  EXPECT_EQ(Calls(), Dir() + "/downloads\n2\n19200\nA.TXT\n");
+  EXPECT_FALSE(fs::exists("hijacked"));
+  EXPECT_EQ(fs::current_path(), work_dir.path());
+  EXPECT_EQ(LogLines().back(), "Downloaded with protocol 0");
+  EXPECT_EQ(console.RowText(2).substr(0, 10), "          ");  // the download shows no line
+}
+
+TEST_F(TransferMenusTest, ZModemDownloadRunsInTheConfiguredDirectory) {
+  fs::create_directories("elsewhere");
+  Config().DownloadDir = (work_dir.path() / "elsewhere").string();
+  console.Type("z");
+  DownloadMenu();
+  EXPECT_EQ(Calls(), Dir() + "/elsewhere\n2\n");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Downloaded with protocol Z"});
+}
+
+TEST_F(TransferMenusTest, NothingHappensWithoutAChoiceOrAFile) {
+  console.Key(27);
+  UploadMenu();
+  console.Type("Z\r");  // an empty file specification
+  UploadMenu();
+  console.Key(27);
+  DownloadMenu();
+  EXPECT_TRUE(LogLines().empty());
+  EXPECT_EQ(Calls(), "");
+  EXPECT_TRUE(Failures().empty());
+}
+
+TEST_F(TransferMenusTest, KStartsTheXModem1KReceiver) {
+  console.Type("kf\r");
+  console.on_wait = [this] {
+    Pump();
+    if (console.waits == 2) console.Key(27);
+  };
+  DownloadMenu();
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Downloaded with protocol K"});
+  EXPECT_EQ(Sent().substr(0, 1), "C");
+  EXPECT_EQ(Failures(),
+            std::vector<std::string>{"Download of downloads/f cancelled. | Cancelled with Esc."});
+}
+
+TEST_F(TransferMenusTest, WhatCannotBeDoneIsReportedInABox) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    bool upload;
+    std::string keys;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"short protocol file", [] { WriteWholeFile("harbelin.exp", std::string(900, '\0')); }, true,
+       "", "Cannot read the protocols in harbelin.exp | It must hold ten protocols."},
+      {"no protocol file", [] { fs::remove("harbelin.exp"); }, false, "",
+       "Cannot read the protocols in harbelin.exp | File not found"},
+      {"no upload file", [] {}, true, "Znot-here.zip\r",
+       "Cannot find the file not-here.zip | Nothing was sent."},
+      {"no batch file", [] { fs::remove("zdown.bat"); }, false, "z",
+       "Cannot find the batch file zdown.bat | It must be in "},
+      {"placeholder protocol", [] {}, false, "5",
+       "This protocol has no batch file. | Name one in setup's external protocols."},
+      {"download directory missing",
+       [] {
+         RecordingBatch("ydown.bat");
+         Config().DownloadDir = "/nonexistent/downloads";
+       },
+       false, "y", "Cannot enter the directory /nonexistent/downloads | Path not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    console.at_keys.clear();
+    console.Type(c.keys);
+    if (c.upload) {
+      UploadMenu();
+    } else {
+      DownloadMenu();
+    }
+    ASSERT_EQ(Failures().size(), 1u);
+    EXPECT_EQ(Failures()[0].substr(0, c.failure.size()), c.failure);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(console.PendingKeys(), 0u);
+    EXPECT_EQ(fs::current_path(), work_dir.path());
+    CreateProtocolFile();
+    Config().DownloadDir = "\\";
+  }
+}
+
+}  // namespace
+}  // namespace harbelin
