@@ -28,6 +28,8 @@ namespace harbelin {
 namespace {
 
 constexpr std::string_view kUploadHot = "AXKYZ0123456789", kDownloadHot = "CXKYZ0123456789";
+// How long a missing zdown.bat is not reported again.
+constexpr int64_t kRetoldAfterMs = 60 * 1000;
 
 // Items 6 to 15 of both menus: the protocols of the file, [0] to [9].
 MenuRecord ProtocolMenu(std::string_view title, const std::array<std::string_view, 5>& fixed,
@@ -228,6 +230,14 @@ void RunAutoDownload(AutoDownload kind) {
     if (FindBatch(batch.name, Terminal.StartDirectory).empty()) return;
   } else if (kind == AutoDownload::kZmodem) {
     batch.name = "zdown.bat";
+    // A sender repeats its start header for a while: without zdown.bat the box that says so
+    // comes once, not for every header.
+    static int64_t told_missing_ms = -kRetoldAfterMs;
+    if (FindBatch(batch.name, Terminal.StartDirectory).empty()) {
+      const int64_t now = TheConsole().MonotonicMs();
+      if (now - told_missing_ms < kRetoldAfterMs) return;
+      told_missing_ms = now;
+    }
     batch.prefix = " /c ";
     batch.in_download_directory = true;
     batch.heading = "Starting ZModem auto-download.";

@@ -6,6 +6,10 @@ namespace harbelin {
 
 using namespace xmodem;
 
+namespace {
+constexpr const char* kSenderCancelled = "The sender cancelled the transfer.";
+}  // namespace
+
 void UpdateCrc(uint8_t byte, uint16_t& crc) {
   for (int bit = 0; bit < 8; ++bit) {
     const bool top = (crc & 0x8000) != 0;
@@ -79,9 +83,8 @@ XModemEvent XModemReceiver::Receive(uint8_t byte, int64_t now_ms) {
       if (check_filled_ < (options_.crc ? 2u : 1u)) return XModemEvent::kNone;
       return EndOfBlock(now_ms);
     case Phase::kPurge:
-      // A sender that gives up says so even while its garbage is being skipped.
+      // Skipped data may hold CAN CAN: a sender that gives up is told by the quiet after it.
       cans_ = byte == kCan ? cans_ + 1 : 0;
-      if (cans_ >= 2) return End("The sender cancelled the transfer.");
       due_ = now_ms + kQuietMs;
       if (now_ms - purge_since_ >= kByteTimeoutMs) {
         purge_since_ = now_ms;
@@ -96,7 +99,9 @@ XModemEvent XModemReceiver::Receive(uint8_t byte, int64_t now_ms) {
 
 XModemEvent XModemReceiver::Header(uint8_t byte, int64_t now_ms) {
   if (byte == kCan) {
-    if (++cans_ >= 2) return End("The sender cancelled the transfer.");
+    // Before the sender has started, the bytes skipped may be the data of a block whose header
+    // was missed; there too only the quiet after CAN CAN tells.
+    if (++cans_ >= 2 && started_) return End(kSenderCancelled);
     return XModemEvent::kNone;
   }
   cans_ = 0;
@@ -176,6 +181,7 @@ XModemEvent XModemReceiver::Tick(int64_t now_ms) {
   if (phase_ == Phase::kEnded || phase_ == Phase::kHeld || now_ms < due_) {
     return XModemEvent::kNone;
   }
+  if (cans_ >= 2) return End(kSenderCancelled);
   if (!started_) {
     // Still asking the sender to start (a stray header byte may have been followed by nothing).
     if (start_tries_ >= kStartTries) return End("The sender did not start.");

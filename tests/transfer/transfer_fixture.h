@@ -100,8 +100,9 @@ class TransferTest : public testing::Test {
     Install();
     console.on_wait = [this] { Pump(); };
   }
-  // COM 2 on the program's end of a pty pair; the test gets the other end.
+  // COM 2 on the program's end of a new pty pair; the test gets the other end.
   void UsePty() {
+    com_deinstall();
     pty = std::make_unique<PtyPair>();
     ASSERT_TRUE(pty->ok()) << "socat made no ptys";
     setenv("HARBELIN_COM2", pty->device().c_str(), 1);

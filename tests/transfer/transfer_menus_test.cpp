@@ -162,5 +162,25 @@ TEST_F(TransferMenusTest, WhatCannotBeDoneIsReportedInABox) {
   }
 }
 
+TEST_F(TransferMenusTest, AutoDownloads) {
+  // The MPt signal without mptdown.bat is only text.
+  RunAutoDownload(AutoDownload::kMpt);
+  EXPECT_TRUE(console.at_suspend.empty());
+  RecordingBatch("mptdown.bat");
+  RunAutoDownload(AutoDownload::kMpt);
+  EXPECT_EQ(Calls(), Dir() + "\n2\n");  // in the current directory, nothing logged
+  // ZModem: in the download folder, after its line on the cleared screen.
+  RunAutoDownload(AutoDownload::kZmodem);
+  EXPECT_EQ(Calls(), Dir() + "/downloads\n2\n");
+  EXPECT_NE(console.at_suspend.back().find("Starting ZModem auto-download."), std::string::npos);
+  EXPECT_TRUE(LogLines().empty());
+  // Without zdown.bat, a burst of start headers says so once.
+  fs::remove("zdown.bat");
+  RunAutoDownload(AutoDownload::kZmodem);
+  RunAutoDownload(AutoDownload::kZmodem);
+  ASSERT_EQ(Failures().size(), 1u);
+  EXPECT_EQ(Failures()[0].substr(0, 35), "Cannot find the batch file zdown.ba");
+}
+
 }  // namespace
 }  // namespace harbelin

@@ -218,6 +218,19 @@ TEST(XModemReceiver, CanCanFromTheSenderCancels) {
   EXPECT_EQ(s.rx.Reason(), "The sender cancelled the transfer.");
 }
 
+TEST(XModemReceiver, CanCanInSkippedDataIsNoCancelButCanCanAndQuietIs) {
+  Session s(kCrc);
+  s.Feed(Block(1, Data(128, 'a'), true));
+  s.Feed("\x7f\x18\x18xyz");  // garbage holding CAN CAN: skipped until the line is quiet
+  s.Wait(XModemReceiver::kQuietMs);
+  EXPECT_FALSE(s.rx.Ended());
+  s.Feed(Block(2, Data(128, 'b'), true));
+  EXPECT_EQ(s.rx.Blocks(), 2);
+  s.Feed("\x7fgarbage\x18\x18");  // a sender that gives up while its garbage is skipped
+  EXPECT_EQ(s.Wait(XModemReceiver::kQuietMs), XModemEvent::kCancelled);
+  EXPECT_EQ(s.rx.Reason(), "The sender cancelled the transfer.");
+}
+
 TEST(XModemReceiver, AfterTheFirstBlockOtherHeadersAndGarbageAreErrorsNotTheEnd) {
   struct Case {
     const char* name;

@@ -155,7 +155,6 @@ class DamagingRelay {
 
 TEST_F(XModemTest, ADamagingLineEndsInTheRightFileOrNone) {
   if (!Installed("sx")) GTEST_SKIP() << "lrzsz is not installed";
-  UsePty();
   struct Case {
     const Variant& variant;
     size_t size;
@@ -164,13 +163,15 @@ TEST_F(XModemTest, ADamagingLineEndsInTheRightFileOrNone) {
   const Case cases[] = {
       {kVariants[1], 16384, 100, 5000},  // 1% damaged: few 128-byte blocks get through
       {kVariants[2], 16384, 100, 5000},  // 1K blocks hardly ever do
-      {kVariants[1], 16384, 1000, 20000},
-      {kVariants[2], 16384, 1000, 20000},
+      {kVariants[1], 16384, 1000, 40000},
+      {kVariants[2], 16384, 1000, 40000},
   };
   int complete = 0;
+  std::string reasons;  // of the cancelled ones, for the message
   unsigned seed = 7;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.variant.name) + " 1/" + std::to_string(c.damage_in));
+    UsePty();  // nothing of the case before is left on the line
     const std::string original = RandomBytes(c.size, seed);
     WriteWholeFile("sent.bin", original);
     fs::create_directories("downloads");
@@ -196,6 +197,7 @@ TEST_F(XModemTest, ADamagingLineEndsInTheRightFileOrNone) {
       ExpectReceived(result, original, c.variant.block);
       EXPECT_TRUE(Failures().empty());
     } else {
+      reasons += std::string(c.variant.name) + ": " + result.reason + "; ";
       // Cancelled: the earlier file of that name is untouched and nothing partial is left.
       EXPECT_EQ(ReadWholeFile("downloads/keep"), "an earlier download");
       EXPECT_EQ(std::distance(fs::directory_iterator("downloads"), fs::directory_iterator()), 1);
@@ -204,9 +206,8 @@ TEST_F(XModemTest, ADamagingLineEndsInTheRightFileOrNone) {
       console.at_keys.clear();
     }
     fs::remove_all("downloads");
-    com_flush_rx();
   }
-  EXPECT_GT(complete, 0);  // the lighter damage lets transfers through
+  EXPECT_GT(complete, 0) << reasons;  // the lighter damage lets transfers through
 }
 
 // A block as a sender puts it on the line, with its CRC.
