@@ -540,5 +540,35 @@ TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
   close(from_uart[0]);
 }
 
+// DTR reaches the device of a threaded UART on a line that is quiet both ways: a change of the
+// modem lines alone wakes the service thread (a hang-up by DTR needs no byte to carry it).
+TEST(ComThreaded, DtrReachesTheDeviceOfAQuietLine) {
+  MemoryConsole console;
+  SetConsole(&console);
+  ResetPortBus();
+  ResetComDriver();
+  int to_uart[2], from_uart[2];
+  ASSERT_EQ(pipe(to_uart), 0);
+  ASSERT_EQ(pipe(from_uart), 0);
+  auto device = std::make_unique<PipeLine>(to_uart[0], from_uart[1]);
+  const PipeLine& line = *device;
+  AttachUart(1, std::move(device), UartMode::kThreaded);
+  uint16_t result = 99;
+  ASSERT_EQ(com_install(1, result), 0);
+  com_raise_dtr();
+  EXPECT_TRUE(WaitUntil([&] { return line.dtr.load(); })) << "raised";
+  com_lower_dtr();
+  EXPECT_TRUE(WaitUntil([&] { return !line.dtr.load(); })) << "lowered";
+  com_raise_dtr();
+  EXPECT_TRUE(WaitUntil([&] { return line.dtr.load(); })) << "raised again";
+
+  com_deinstall();
+  ResetPortBus();
+  ResetComDriver();
+  SetConsole(nullptr);
+  close(to_uart[1]);
+  close(from_uart[0]);
+}
+
 }  // namespace
 }  // namespace harbelin

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -60,7 +61,7 @@ class TestLine : public LineDevice {
 };
 
 // Receives what is written into from_line's other end and writes what the UART sends to
-// to_line; takes both descriptors. Carrier is always on.
+// to_line; takes both descriptors. Carrier is always on; DTR as the service thread last set it.
 class PipeLine : public LineDevice {
  public:
   PipeLine(int from_line, int to_line) : rx_(from_line), tx_(to_line) {
@@ -92,8 +93,9 @@ class PipeLine : public LineDevice {
     return put > 0 ? static_cast<size_t>(put) : 0;
   }
   void SetLine(const LineSettings&) override {}
-  void SetModemLines(bool, bool) override {}
+  void SetModemLines(bool new_dtr, bool) override { dtr.store(new_dtr); }
   bool Carrier() override { return true; }
+  std::atomic<bool> dtr{false};
 
  private:
   int rx_, tx_;

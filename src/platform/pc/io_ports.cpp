@@ -180,13 +180,14 @@ bool Deliverable(const Unit& unit) {
 }
 
 // Interrupts off, after the foreground changed a register: notes the threaded units whose
-// interrupt is now due, for EnableInterrupts to wake.
+// interrupt is now due, or whose device has news (DTR dropped on an idle line), for
+// EnableInterrupts to wake.
 void NoteDueInterrupts(const Unit* except) {
   Machine& m = M();
   for (Slot& slot : m.slots) {
     Unit* unit = slot.unit.get();
     if (unit == nullptr || unit == except || !unit->threaded || unit->kick) continue;
-    if (Deliverable(*unit)) {
+    if (Deliverable(*unit) || unit->chip.DeviceNews()) {
       unit->kick = true;
       attention = kicks = true;
     }

@@ -101,6 +101,9 @@ class Uart {
   // must drop what it holds.
   uint32_t ReceiveClears() const { return rx_clears_; }
   bool TakeDeviceClear() { return std::exchange(device_clear_, false); }
+  // Whether a register write left news for the device (line settings, modem lines, a clear)
+  // that the service has not taken yet.
+  bool DeviceNews() const { return line_written_ || modem_written_ || device_clear_; }
 
   // Transmit side: the bytes written to THR and not yet taken by the device, the first
   // contiguous run of them; CommitSent(n) removes n of them from the front.
