@@ -71,6 +71,23 @@ void RingAlarm() {
   Terminal.AlarmSet = false;
 }
 
+// The call's side of a refresh: books a call whose carrier has gone since the last refresh,
+// and notes the carrier for the next one. What the elapsed-time field then shows.
+enum class CallField { kBlank, kElapsed, kNone };
+CallField TrackCall(bool carrier) {
+  CallField field = CallField::kBlank;
+  if (carrier || Terminal.WasOnline) {
+    if (!carrier && CurrentRecord <= 127) {
+      BookCall();
+      field = CallField::kNone;
+    } else {
+      field = CallField::kElapsed;
+    }
+  }
+  Terminal.WasOnline = com_carrier();
+  return field;
+}
+
 }  // namespace
 
 void UpdateStatusLine() {
@@ -89,13 +106,10 @@ void UpdateStatusLine() {
     WriteAt(43, row, color, " " + std::string(kBar));
     DrawFlags(row, color);
   }
-  if (carrier || Terminal.WasOnline) {
-    if (!carrier && CurrentRecord <= 127) {
-      BookCall();
-    } else if (shown) {
-      WriteAt(57, row, color, std::string(kBar) + " " + ElapsedString(ElapsedSeconds()));
-    }
-  } else if (shown) {
+  const CallField field = TrackCall(carrier);
+  if (shown && field == CallField::kElapsed) {
+    WriteAt(57, row, color, std::string(kBar) + " " + ElapsedString(ElapsedSeconds()));
+  } else if (shown && field == CallField::kBlank) {
     WriteAt(57, row, color, std::string(11, ' '));
   }
   if (shown) {
@@ -103,7 +117,11 @@ void UpdateStatusLine() {
             " " + std::string(kBar) + " " + TimeString() + " " + std::string(kBar) + " ");
   }
   if (Terminal.AlarmSet && TimeString() == Terminal.AlarmTime) RingAlarm();
-  Terminal.WasOnline = com_carrier();
+}
+
+void KeepCallBooks() {
+  Terminal.PassCount = 0;
+  TrackCall(com_carrier());
 }
 
 }  // namespace harbelin

@@ -9,4 +9,8 @@ namespace harbelin {
 // has come. Sets PassCount back to 0.
 void UpdateStatusLine();
 
+// The refresh's bookkeeping alone, drawing nothing, for the passes in which the status line is
+// off: a call whose carrier has gone is booked all the same. Sets PassCount back to 0.
+void KeepCallBooks();
+
 }  // namespace harbelin

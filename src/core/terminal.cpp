@@ -127,7 +127,7 @@ void TerminalPass() {
     if (Config().StatusLine) {
       StatusStep();
     } else {
-      Terminal.PassCount = 0;  // nothing to refresh; spares the next passes the look at Config
+      KeepCallBooks();
     }
   }
   const int limit = Terminal.ScriptRunning ? 1 : kBytesPerPass;

@@ -98,6 +98,28 @@ TEST_F(StatusLineTest, AThirtyMinuteCallBooksExactly1800Seconds) {
   EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 1900u);
 }
 
+// With the status line off the terminal loop still books the call, and draws nothing: not
+// even on row 25, which the window leaves free here, as after setup turned the line off.
+TEST_F(StatusLineTest, WithTheStatusLineOffACallThatEndsIsStillBooked) {
+  Config().StatusLine = false;
+  DialedBoard("Board One");
+  line_->carrier = true;
+  uart_->Pump();
+  Terminal.PassCount = 39;
+  TerminalPass();
+  ResetTickCount();
+  console_.Advance(65'000);
+  line_->carrier = false;
+  uart_->Pump();
+  Terminal.PassCount = 39;
+  TerminalPass();
+  EXPECT_EQ(ReadWholeFile("harbelin.log"),
+            "05/07/93  9:06:09:  Disconnected, elapsed time  0:01:05\r\n");
+  EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 165u);
+  EXPECT_EQ(CurrentRecord, kNoRecord);
+  EXPECT_EQ(console_.RowText(25), std::string(80, ' '));
+}
+
 TEST_F(StatusLineTest, ABookingThatCannotBeWrittenIsReported) {
   DialedBoard("Board One");
   line_->carrier = true;
