@@ -1078,6 +1078,31 @@ TEST_F(DialingTmuxTest, TheDialOptionDialsItsEntryAfterStartUp) {
   EXPECT_FALSE(fs::exists(dir_ / "harbelin.log"));  // a dial by number is not logged
 }
 
+// A script started at start-up still waits when a call is made from the directory: the call
+// stops it and starts the entry's own script, so only the entry's answer reaches the board,
+// though both wait for the same prompt.
+TEST_F(DialingTmuxTest, ACallFromTheDirectoryReplacesAWaitingScriptByTheEntrysOwn) {
+  board_.emplace(TestBoard::Telnet::kBinary);
+  ASSERT_TRUE(MakeConfig({}));
+  DialEntry entry = Board("Test Board", "127.0.0.1:" + std::to_string(board_->port()));
+  entry.Script = "logon";
+  PutDirectory({entry});
+  WriteWholeFile(dir_ / "waiting.scr", "#WAIT Name?\r\n#SEND WRONG~m\r\n");
+  WriteWholeFile(dir_ / "LOGON.SCR", "#WAIT Name?\r\n#SEND $BOARD~m\r\n");
+  Start("", Setting{.args = {"/SCRIPT=waiting"}});
+  ASSERT_TRUE(PassSplash());
+  pane_->Keys("M-d");
+  ASSERT_TRUE(DirectoryShown());
+  pane_->Keys("Enter");
+  ASSERT_TRUE(board_->WaitConnections(1)) << pane_->History();
+  ASSERT_TRUE(WaitUntil([&] { return !Contains(pane_->Row(1), "[Dialing Directory]"); }));
+  board_->Send("Your Name? ");
+  ASSERT_TRUE(board_->WaitReceived("\r")) << board_->Received();
+  pane_->Literal("z");  // the next thing the board gets, once the scripts are done
+  ASSERT_TRUE(board_->WaitReceived("z")) << board_->Received();
+  EXPECT_EQ(board_->Received(), "Test Board\rz");
+}
+
 // A script named on the command line dials a telnet board through the built-in modem and logs
 // on: each answer goes out only once its prompt has wholly arrived, however the board splits
 // it, and exactly the expected bytes follow; then a pause, a DOS command, and #STOP.
