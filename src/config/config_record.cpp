@@ -1,5 +1,7 @@
 #include "config/config_record.h"
 
+#include <algorithm>
+
 #include "config/protocol_file.h"
 #include "platform/console/console.h"
 
@@ -96,6 +98,12 @@ ConfigRecord DefaultConfig() {
   c.TopString = ">Vosslett v5.0<";
   c.UseTopString = true;
   return c;
+}
+
+bool IsDirectoryStem(std::string_view stem) {
+  return std::none_of(stem.begin(), stem.end(), [](char c) {
+    return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
 }
 
 ConfigRecord& Config() {

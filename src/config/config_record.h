@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/dos/dos_files.h"
 #include "platform/pstring.h"
@@ -57,6 +58,10 @@ ConfigRecord DecodeConfig(std::span<const uint8_t, kConfigRecordSize> image);
 
 // The settings of a new configuration file; what has no default is 0.
 ConfigRecord DefaultConfig();
+
+// Whether a DefaultDirectory stem names a file in the working directory: no path separator ('/')
+// and no control character in it.
+bool IsDirectoryStem(std::string_view stem);
 
 // The live settings, read and changed in place by every part of the program.
 ConfigRecord& Config();

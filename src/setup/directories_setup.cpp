@@ -1,5 +1,7 @@
 #include "setup/directories_setup.h"
 
+#include <string>
+
 #include "config/config_record.h"
 #include "platform/console/console.h"
 #include "setup/setup_screen.h"
@@ -26,9 +28,18 @@ void AskDirectory(int choice) {
       AskPath("     Path to editor: ", config.EditorPath);
       break;
     case 4:
-      // Offered as "harbelin" whatever the field holds.
-      Write("     Name of default dialing directory: ");
-      StoreText(config.DefaultDirectory, InputLine("harbelin", 8));
+      // Offered as "harbelin" whatever the field holds. A stem that leaves the working
+      // directory would stop every later start, so it is asked again.
+      for (;;) {
+        Write("     Name of default dialing directory: ");
+        const std::string stem = InputLine("harbelin", 8);
+        if (IsDirectoryStem(stem)) {
+          StoreText(config.DefaultDirectory, stem);
+          break;
+        }
+        ShowSetupFailure("Not a directory name: " + stem,
+                         "The name is a file's stem in this directory, without a \"/\".");
+      }
       break;
   }
 }
