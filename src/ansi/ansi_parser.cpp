@@ -1,12 +1,13 @@
 #include "ansi/ansi_parser.h"
 
+#include "ansi/pc_colours.h"
+
 namespace harbelin {
 namespace {
 
-// ANSI colour numbers 0-7 as PC colours. The foreground table gives yellow and white as the
-// bright 14 and 15 even without bold; the background has only the eight dark colours.
+// ANSI colour numbers 0-7 as PC foreground colours: yellow and white are the bright 14 and 15
+// even without bold. The background takes the eight dark colours of kPcColour.
 constexpr uint8_t kForeground[8] = {0, 4, 2, 14, 1, 5, 3, 15};
-constexpr uint8_t kBackground[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr uint8_t kBlink = 0x80, kIntensity = 0x08;
 
@@ -23,7 +24,7 @@ void ApplyColour(uint8_t param, uint8_t& attr, bool& bold_on) {
   } else if (param >= 30 && param <= 37) {
     attr = static_cast<uint8_t>((attr & 0x70) | kForeground[param - 30]);
   } else if (param >= 40 && param <= 47) {
-    attr = static_cast<uint8_t>((attr & 0x8F) | (kBackground[param - 40] << 4));
+    attr = static_cast<uint8_t>((attr & 0x8F) | (kPcColour[param - 40] << 4));
   }
 }
 
@@ -35,7 +36,8 @@ void AnsiParser::Begin() {
   digits_ = 0;
   value_ = 0;
   ended_ = false;
-  length_ = 1;
+  text_.Clear();
+  text_.Append('[');
 }
 
 void AnsiParser::EndParameter() {
@@ -56,10 +58,10 @@ bool AnsiParser::Terminate(uint8_t b, Screen& screen) {
   // Every ECMA-48 final byte ends the sequence, also one we do not carry out, so that the text
   // after an unknown sequence is shown; any other byte only ends the parameter.
   if (b < 0x40 || b > 0x7E) {
-    Append(b);
+    text_.Append(b);
     return false;
   }
-  text_[length_++] = static_cast<char>(b);
+  text_.AppendFinal(b);
   ended_ = true;
   Execute(b, screen);
   return true;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ansi/sequence_text.h"
 #include "platform/console/screen.h"
 
 namespace harbelin {
@@ -26,10 +27,8 @@ class AnsiParser {
     bool operator==(const CursorPosition&) const = default;
   };
 
-  // The longest sequence text kept: "[" and 254 bytes. A longer sequence keeps its first 254
-  // characters and its final byte, so that the capture file still holds a closed sequence and
-  // the text after it reads as text.
-  static constexpr size_t kMaxText = 255;
+  // The longest sequence text kept: "[" and 254 bytes (sequence_text.h).
+  static constexpr size_t kMaxText = SequenceText::kMax;
 
   // Kept from one sequence to the next. A new parser is the interpreter as it starts: bold off,
   // no cursor saved. BoldOn changes only through the colour parameters 0 and 1.
@@ -46,7 +45,7 @@ class AnsiParser {
     if (b >= '0' && b <= '9' && digits_ < 2) {
       value_ = static_cast<uint8_t>(value_ * 10 + (b - '0'));
       ++digits_;
-      Append(b);
+      text_.Append(b);
       return false;
     }
     return Terminate(b, screen);
@@ -63,23 +62,25 @@ class AnsiParser {
 
   // "[" followed by every byte taken for the current (or just ended) sequence, at most kMaxText
   // characters.
-  std::string_view Text() const { return std::string_view(text_.data(), length_); }
+  std::string_view Text() const { return text_.View(); }
 
  private:
   bool Terminate(uint8_t b, Screen& screen);
   void EndParameter();
   void Execute(uint8_t letter, Screen& screen);
-  void Append(uint8_t b) {
-    if (length_ < kMaxText - 1) text_[length_++] = static_cast<char>(b);
-  }
 
   std::array<uint8_t, 8> params_{1, 1, 1, 1, 1, 1, 1, 1};
   int count_ = 0;
   int digits_ = 0;  // digits of the parameter being read, at most two
   uint8_t value_ = 0;
   bool ended_ = false;
-  std::array<char, kMaxText> text_{'['};
-  size_t length_ = 1;
+  SequenceText text_ = Bracket();
+
+  static SequenceText Bracket() {
+    SequenceText text;
+    text.Append('[');
+    return text;
+  }
 };
 
 }  // namespace harbelin

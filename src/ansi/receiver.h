@@ -6,12 +6,18 @@
 // any other shows ESC and that byte. The bytes of a sequence reach only the screen and, as its
 // text, the sink. No I/O here: the terminal loop, the tests, the fuzzer and the benchmark all
 // push bytes through this same code.
+//
+// In the ANSI-BBS mode (ansi_mode.h) the bytes shown and every byte after an ESC go to the
+// ANSI-BBS interpreter instead (bbs_interpreter.h), and form feed keeps the attribute; what
+// reaches the sink is the same, plus the answers a sequence asks to be sent.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "ansi/ansi_mode.h"
 #include "ansi/ansi_parser.h"
+#include "ansi/bbs_interpreter.h"
 #include "platform/console/screen.h"
 
 namespace harbelin {
@@ -27,6 +33,9 @@ class ReceiveSink {
   virtual void Bell() = 0;
   // Asked at each CR outside a sequence: whether it also ends the line (CR LF) before it acts.
   virtual bool AddLineFeeds() = 0;
+  // Bytes a sequence asks to be sent to the board (a cursor position report); a sink without a
+  // line drops them.
+  virtual void Answer(std::string_view /*bytes*/) {}
 
  protected:
   ~ReceiveSink() = default;
@@ -34,20 +43,35 @@ class ReceiveSink {
 
 class Receiver {
  public:
-  // The interpreter's state kept between sequences (BoldOn, SavedCursor).
+  // The interpreters' states kept between sequences (BoldOn, the saved cursor).
   AnsiParser parser;
+  BbsInterpreter bbs;
+
+  AnsiMode Mode() const { return mode_; }
+  // Switches the interpreter between sequences; leaving the ANSI-BBS mode also gives the blink
+  // bit its classic meaning again.
+  void SetMode(AnsiMode mode, Screen& screen);
 
   // Takes one received byte. A template so that a final sink's calls are direct in the flood of
   // text; the escape path passes any ReceiveSink.
   template <typename Sink>
   void Take(uint8_t b, Screen& screen, Sink& sink) {
-    if (state_ == State::kText) {
-      TakeText(b, screen, sink);
-    } else if (state_ == State::kEscape) {
-      TakeAfterEscape(b, screen, sink);
-    } else if (parser.Feed(b, screen)) {
-      state_ = State::kText;
-      sink.SequenceText(parser.Text());
+    switch (state_) {
+      case State::kText:
+        TakeText(b, screen, sink);
+        break;
+      case State::kEscape:
+        TakeAfterEscape(b, screen, sink);
+        break;
+      case State::kSequence:
+        if (parser.Feed(b, screen)) {
+          state_ = State::kText;
+          sink.SequenceText(parser.Text());
+        }
+        break;
+      case State::kBbsSequence:
+        TakeBbs(b, screen, sink);
+        break;
     }
   }
 
@@ -59,33 +83,53 @@ class Receiver {
   void EndSequence(Screen& screen, ReceiveSink& sink);
 
  private:
-  enum class State : uint8_t { kText, kEscape, kSequence };
+  enum class State : uint8_t { kText, kEscape, kSequence, kBbsSequence };
 
   template <typename Sink>
   void TakeText(uint8_t b, Screen& screen, Sink& sink) {
     sink.Taken(b);
-    if (b == 13 && sink.AddLineFeeds()) screen.WriteLine();
+    const bool bbs_mode = mode_ == AnsiMode::kBbs;
+    if (b == 13 && sink.AddLineFeeds()) Show('\r', '\n', screen);
     switch (b) {
       case 0:
-        screen.Put(' ');
+        Show(' ', screen);
         break;
       case 7:
         sink.Bell();
         break;
       case 12:
-        screen.attr = 0x0F;
-        screen.ClearWindow();
+        if (bbs_mode) {
+          bbs.FormFeed(screen);
+        } else {
+          screen.attr = 0x0F;
+          screen.ClearWindow();
+        }
         break;
       case 27:
-        state_ = State::kEscape;
+        if (bbs_mode) bbs.Begin();
+        state_ = bbs_mode ? State::kBbsSequence : State::kEscape;
         break;
       default:
-        screen.Put(b);
+        Show(b, screen);
     }
   }
+  // Text output through the interpreter of the mode.
+  void Show(uint8_t b, Screen& screen) {
+    if (mode_ == AnsiMode::kBbs) {
+      bbs.Put(b, screen);
+    } else {
+      screen.Put(b);
+    }
+  }
+  void Show(uint8_t a, uint8_t b, Screen& screen) {
+    Show(a, screen);
+    Show(b, screen);
+  }
   void TakeAfterEscape(uint8_t b, Screen& screen, ReceiveSink& sink);
+  void TakeBbs(uint8_t b, Screen& screen, ReceiveSink& sink);
 
   State state_ = State::kText;
+  AnsiMode mode_ = AnsiMode::kClassic;
 };
 
 }  // namespace harbelin

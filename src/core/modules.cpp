@@ -2,6 +2,7 @@
 
 #include "ansi/ansi.h"
 #include "config/dial_entry.h"
+#include "core/screen_commands.h"
 #include "core/terminal_commands.h"
 #include "dialing/dialing_commands.h"
 #include "messages/message_commands.h"
@@ -24,6 +25,7 @@ void StartModules() {
   // The key commands: the terminal's own first, then each feature folder's.
   ClearKeyCommands();
   RegisterTerminalCommands();
+  RegisterScreenCommands();
   InitScript();
   StartSetup();
   RegisterMessageCommands();

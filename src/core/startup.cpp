@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ansi/ansi.h"
+#include "ansi/ansi_mode.h"
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "config/macro_file.h"
@@ -149,6 +150,9 @@ void StartUp(const std::vector<std::string>& args) {
   std::string why;
   if (!EnsureHelpFile(&why)) WriteLine(why);
   LoadConfiguration();
+  // Said once the splash has gone, where it stays readable.
+  std::string ansi_why;
+  TheReceiver().SetMode(StartAnsiMode(&ansi_why), Scr());
   ResetTickCount();
   saved_exit_hook = GetExitHook();
   SetExitHook(ExitHandler);
@@ -166,6 +170,7 @@ void StartUp(const std::vector<std::string>& args) {
   ProgramLine();
   Terminal.ExitRequested = false;
   SetTextAttr(0x0F);
+  if (!ansi_why.empty()) WriteLine(ansi_why);
   Banner();
   com_tx_string(Config().InitString.str() + "\r");
   CommandLineOptions(args);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ansi/ansi.h"
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "platform/console/console.h"
@@ -36,7 +37,13 @@ void DrawFlags(int row, uint8_t color) {
   for (int i = 0; i < 7; ++i) {
     WriteAt(45 + i, row, flags[i] ? color : off, std::string_view("LEPASCF").substr(i, 1));
   }
-  WriteAt(52, row, off, "     ");
+  // The ANSI-BBS rendering shows in the five blank columns after the flags, only while it is on,
+  // so that the classic line stays as it always was.
+  if (TheReceiver().Mode() == AnsiMode::kBbs) {
+    WriteAt(52, row, color, " BBS ");
+  } else {
+    WriteAt(52, row, off, "     ");
+  }
 }
 
 // The end of a call to a dialed board: the log line, and the call's time added to its entry and

@@ -50,6 +50,7 @@ class TerminalSink final : public ReceiveSink {
     if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
   }
   bool AddLineFeeds() override { return Config().AddLineFeeds; }
+  void Answer(std::string_view bytes) override { com_tx_string(bytes); }
   // The host terminal's bell needs no tone held for 100 ms, which would hold the line up too;
   // the console rings it at most once in 100 ms however many arrive.
   void Bell() override {
@@ -67,16 +68,6 @@ class TerminalSink final : public ReceiveSink {
   }
 };
 TerminalSink sink;
-
-// Takes and shows one received byte, and the rest of an escape sequence it begins; false when
-// none waits.
-bool ReceiveStep() {
-  if (com_rx_empty()) return false;
-  Receiver& receiver = TheReceiver();
-  receiver.Take(com_rx(), Scr(), sink);
-  if (receiver.InSequence()) FinishSequence(Scr(), sink);
-  return true;
-}
 
 void KeyStep() {
   ExtKey key{0, 0};
@@ -119,6 +110,14 @@ void StatusStep() {
 
 }  // namespace
 
+bool ReceiveStep(Screen& screen) {
+  if (com_rx_empty()) return false;
+  Receiver& receiver = TheReceiver();
+  receiver.Take(com_rx(), screen, sink);
+  if (receiver.InSequence()) FinishSequence(screen, sink);
+  return true;
+}
+
 void TerminalPass() {
   // What the key and receive steps write goes under a script's message boxes.
   HideMessageBoxes();
@@ -131,7 +130,7 @@ void TerminalPass() {
     }
   }
   const int limit = Terminal.ScriptRunning ? 1 : kBytesPerPass;
-  for (int taken = 0; taken < limit && !Terminal.ExitRequested && ReceiveStep(); ++taken) {
+  for (int taken = 0; taken < limit && !Terminal.ExitRequested && ReceiveStep(Scr()); ++taken) {
   }
   if (!Terminal.ExitRequested) ShowMessageBoxes();  // the screen is left cleared at the end
   if (Terminal.ScriptRunning) ScriptStep();

@@ -3,6 +3,8 @@
 // runs the script step.
 #pragma once
 
+#include "platform/console/screen.h"
+
 namespace harbelin {
 
 // Runs passes until ExitRequested is true at the end of one.
@@ -11,5 +13,10 @@ void RunTerminalLoop();
 // One pass; the loop calls it, and so do tests. Blocks only when there is nothing to do, until
 // a key, a received byte or the next second of the status-line clock.
 void TerminalPass();
+
+// The receive step: takes one received byte, and the rest of an escape sequence it begins, and
+// shows them on `screen` (the terminal's, or the live terminal kept behind a viewer); false
+// when none waits.
+bool ReceiveStep(Screen& screen);
 
 }  // namespace harbelin

@@ -9,6 +9,7 @@
 
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
+#include "platform/console/scrollback.h"
 
 namespace harbelin {
 
@@ -24,9 +25,14 @@ inline constexpr int kNormalRows = 25, kFont8x8Rows = 50;
 
 class Console {
  public:
+  Console() { screen_.scrollback = &scrollback_; }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
   virtual ~Console() = default;
 
   Screen& screen() { return screen_; }
+  // The rows that scrolled off the top of the terminal's window.
+  Scrollback& scrollback() { return scrollback_; }
 
   // Keyboard. KeyPressed consumes nothing; ReadKey waits for a key and gives a character, or 0
   // and then, at the next call, the scan code of an extended key.
@@ -69,6 +75,7 @@ class Console {
 
  protected:
   Screen screen_;
+  Scrollback scrollback_;
 };
 
 // The installed console; SetConsole takes no ownership.

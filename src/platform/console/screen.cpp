@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/console/scrollback.h"
+
 namespace harbelin {
 
 Screen::Screen(int rows) {
@@ -89,6 +91,9 @@ void Screen::LineFeed() {
 }
 
 void Screen::ScrollUp() {
+  if (scrollback != nullptr && window_.y1 == 1 && window_.x1 == 1 && window_.x2 == kColumns) {
+    scrollback->Push(Row(1));
+  }
   const int width = window_.x2 - window_.x1 + 1;
   for (int row = window_.y1; row < window_.y2; ++row) {
     std::memcpy(MutableRow(row) + window_.x1 - 1, Row(row + 1) + window_.x1 - 1,

@@ -8,6 +8,8 @@
 
 namespace harbelin {
 
+class Scrollback;
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
@@ -54,6 +56,19 @@ class Screen {
 
   uint8_t attr = 0x07;
 
+  // Where the rows go that scroll off the top of a window spanning the screen's width from its
+  // first row (the terminal's window; a box's window never does); none by default. Kept across
+  // Reset.
+  Scrollback* scrollback = nullptr;
+
+  // Whether the blink bit (0x80) of an attribute shows a bright background instead of blinking.
+  // Off at first; kept across Reset, so that a 25/50 switch leaves a board's colours alone.
+  bool BrightBackgrounds() const { return bright_backgrounds_; }
+  void SetBrightBackgrounds(bool on) {
+    if (on != bright_backgrounds_) changed_ = true;
+    bright_backgrounds_ = on;
+  }
+
   // Blanks the window in the current attribute; cursor to its top-left corner.
   void ClearWindow();
   // Blanks from the cursor to the window's right edge; the cursor stays.
@@ -79,6 +94,8 @@ class Screen {
   }
   // Write followed by CR LF.
   void WriteLine(std::string_view text = {});
+  // Moves the window's rows up by one, blanking the bottom row in the current attribute.
+  void ScrollUp();
 
   // Bells rung by text output since the last call; the console turns them into a beep.
   int TakeBells() {
@@ -96,7 +113,6 @@ class Screen {
  private:
   void Control(uint8_t b);
   void LineFeed();
-  void ScrollUp();
 
   int rows_;
   std::vector<Cell> cells_;
@@ -104,6 +120,7 @@ class Screen {
   int cx_ = 1, cy_ = 1;
   int bells_ = 0;
   bool changed_ = true;
+  bool bright_backgrounds_ = false;
 };
 
 }  // namespace harbelin

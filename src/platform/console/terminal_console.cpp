@@ -242,9 +242,9 @@ TerminalConsole::TerminalConsole() {
       if (COLOR_PAIRS <= 8 * 8) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
   }
-  pairs_.assign(16 * 8, -1);
+  pairs_.assign(16 * 16, -1);
   if (colour_mode_ == ColourMode::kEightBold && COLOR_PAIRS <= 8 * 8) {
-    pairs_[COLOR_WHITE * 8 + COLOR_BLACK] = 0;
+    pairs_[COLOR_WHITE * 16 + COLOR_BLACK] = 0;
   }
 
   // Terminals that number Shift-F1 as F11 (the Linux console, rxvt) say so by sending for
@@ -685,6 +685,10 @@ void TerminalConsole::Render(bool force) {
     shown_.assign(cells, Cell{});
     full_redraw_ = true;
   }
+  if (screen_.BrightBackgrounds() != shown_bright_) {
+    shown_bright_ = screen_.BrightBackgrounds();
+    full_redraw_ = true;
+  }
   if (full_redraw_) {
     short pair = colour_mode_ == ColourMode::kMonochrome ? 0 : PairFor(COLOR_WHITE, COLOR_BLACK);
     wbkgdset(stdscr, ' ' | COLOR_PAIR(pair));
@@ -711,11 +715,12 @@ void TerminalConsole::Render(bool force) {
 
 void TerminalConsole::DrawCell(int row, int col, Cell cell) {
   const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
-  attr_t attrs = (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL;
+  const bool high_bit = (cell.attr & 0x80) != 0, bright_bg = high_bit && shown_bright_;
+  attr_t attrs = high_bit && !bright_bg ? A_BLINK : A_NORMAL;
   short pair = 0;
   switch (colour_mode_) {
     case ColourMode::kSixteen:
-      pair = PairFor(kCursesColour[fg & 7] + (fg & 8), kCursesColour[bg]);
+      pair = PairFor(kCursesColour[fg & 7] + (fg & 8), kCursesColour[bg] + (bright_bg ? 8 : 0));
       break;
     case ColourMode::kEightBold:
       pair = PairFor(kCursesColour[fg & 7], kCursesColour[bg]);
@@ -735,7 +740,7 @@ void TerminalConsole::DrawCell(int row, int col, Cell cell) {
 }
 
 short TerminalConsole::PairFor(int fg, int bg) {
-  short& pair = pairs_[static_cast<size_t>(fg * 8 + bg)];
+  short& pair = pairs_[static_cast<size_t>(fg * 16 + bg)];
   if (pair < 0) {
     if (next_pair_ >= COLOR_PAIRS) return 0;
     pair = next_pair_++;

@@ -106,7 +106,7 @@ class TerminalConsole : public Console {
   int tty_in_ = 0;
   bool utf8_ = true;
   ColourMode colour_mode_ = ColourMode::kMonochrome;
-  std::vector<short> pairs_;  // curses pair per fg * 8 + bg, 0 while not yet made
+  std::vector<short> pairs_;  // curses pair per fg * 16 + bg, 0 while not yet made
   short next_pair_ = 1;
   int shift_f_base_ = 12;  // KEY_F(base + 1) is Shift-F1
   int ctrl_home_code_ = -1, ctrl_end_code_ = -1;
@@ -114,6 +114,7 @@ class TerminalConsole : public Console {
   KeyDecoder decoder_;
   std::vector<Cell> shown_;  // the grid as last passed to curses
   bool full_redraw_ = true;
+  bool shown_bright_ = false;  // the blink bit was drawn as a bright background
   bool dirty_ = true;
   int pending_bells_ = 0;
   int shown_cursor_col_ = 0, shown_cursor_row_ = 0;
