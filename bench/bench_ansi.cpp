@@ -1,5 +1,6 @@
 // Throughput of the receive step's screen path (text, escapes and the ANSI interpreter) and of the
-// interpreter alone, in bytes per second of received data.
+// interpreter alone, in bytes per second of received data, for the classic interpreter and the
+// ANSI-BBS one (the *Bbs runs), which should stay within a fifth of the classic rate.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,31 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "../tests/ansi/ansi_corpus.h"
 #include "../tests/ansi/ansi_harness.h"
 
 namespace harbelin {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The art corpus kept beside the project, or where HARBELIN_ANSI_CORPUS says.
+// The whole corpus as one stream.
 std::string CorpusBytes() {
-  const char* env = std::getenv("HARBELIN_ANSI_CORPUS");
-  const fs::path dir = env != nullptr && *env != '\0'
-                           ? fs::path(env)
-                           : fs::path(__FILE__).parent_path() / "../../shared/ansi-corpus";
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->is_regular_file() && it->path().parent_path() != dir) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
   std::string bytes;
-  for (const fs::path& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.append(std::istreambuf_iterator<char>(in), {});
-  }
+  for (const std::filesystem::path& path : CorpusFiles()) bytes += ReadCorpusFile(path);
   return bytes;
 }
 
@@ -73,7 +59,7 @@ std::string GeneratedBytes() {
   return bytes;
 }
 
-void RunHarness(benchmark::State& state, const std::string& bytes) {
+void RunHarness(benchmark::State& state, const std::string& bytes, AnsiMode mode) {
   if (bytes.empty()) {
     state.SkipWithError("no ANSI corpus (set HARBELIN_ANSI_CORPUS)");
     return;
@@ -81,6 +67,7 @@ void RunHarness(benchmark::State& state, const std::string& bytes) {
   Screen screen(25);
   screen.SetWindow(1, 1, 80, 24);
   AnsiHarness harness(screen, /*keep_capture=*/false);
+  harness.receiver.SetMode(mode, screen);
   for (auto _ : state) {
     harness.Feed(bytes);
     benchmark::DoNotOptimize(screen.Row(1));
@@ -90,15 +77,27 @@ void RunHarness(benchmark::State& state, const std::string& bytes) {
 
 void BM_Corpus(benchmark::State& state) {
   static const std::string bytes = CorpusBytes();
-  RunHarness(state, bytes);
+  RunHarness(state, bytes, AnsiMode::kClassic);
 }
 BENCHMARK(BM_Corpus);
 
+void BM_CorpusBbs(benchmark::State& state) {
+  static const std::string bytes = CorpusBytes();
+  RunHarness(state, bytes, AnsiMode::kBbs);
+}
+BENCHMARK(BM_CorpusBbs);
+
 void BM_Generated(benchmark::State& state) {
   static const std::string bytes = GeneratedBytes();
-  RunHarness(state, bytes);
+  RunHarness(state, bytes, AnsiMode::kClassic);
 }
 BENCHMARK(BM_Generated);
+
+void BM_GeneratedBbs(benchmark::State& state) {
+  static const std::string bytes = GeneratedBytes();
+  RunHarness(state, bytes, AnsiMode::kBbs);
+}
+BENCHMARK(BM_GeneratedBbs);
 
 // The interpreter alone, over the bytes after each ESC "[" of the generated stream.
 void BM_ParserOnly(benchmark::State& state) {

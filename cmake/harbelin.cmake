@@ -117,7 +117,8 @@ function(harbelin_tests dir)
     target_link_libraries(${target} PRIVATE ${name} harbelin_test_support GTest::gtest
                                             GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
-      HARBELIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HARBELIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      HARBELIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HARBELIN_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      HARBELIN_ANSI_CORPUS_DIR="${HARBELIN_ANSI_CORPUS}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()

@@ -1,5 +1,6 @@
-// Real ANSI art and board captures through the receive step. The corpus is test input kept
-// outside the project (HARBELIN_ANSI_CORPUS); the tests that need it skip where it is absent.
+// Real ANSI art and board captures through the receive step, in the classic and the ANSI-BBS
+// rendering. The corpus is test input kept outside the project (ansi_corpus.h); the tests that
+// need it skip where it is absent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/ansi_corpus.h"
 #include "ansi/ansi_harness.h"
 
 namespace harbelin {
@@ -19,27 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path CorpusDir() {
-  const char* env = std::getenv("HARBELIN_ANSI_CORPUS");
-  return env != nullptr && *env != '\0' ? fs::path(env)
-                                        : fs::path(HARBELIN_SOURCE_DIR "/../shared/ansi-corpus");
-}
-
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(CorpusDir())) {
-    // The two notes at the top are about the corpus; every file in a sub-folder is art.
-    if (entry.is_regular_file() && entry.path().parent_path() != CorpusDir()) {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return ReadCorpusFile(path);
 }
 
 #define SKIP_WITHOUT_CORPUS()                         \
@@ -60,42 +43,52 @@ std::string ExpectedCapture(const std::string& bytes) {
   return out;
 }
 
-TEST(AnsiCorpus, EveryFileIsShownAndCapturedByteForByte) {
+// Every file in both renderings: nothing crashes, the cursor stays in the window, and the
+// capture holds every byte. The summary names the final bytes that each interpreter leaves
+// undone, file by file.
+TEST(AnsiCorpus, EveryFileIsShownAndCapturedByteForByteInBothModes) {
   SKIP_WITHOUT_CORPUS();
   const std::vector<fs::path> files = CorpusFiles();
   ASSERT_FALSE(files.empty());
-  const std::string known = "ABCDHJKfmsu";
-  std::array<int, 256> files_with_final{};
-  int files_with_unknown = 0;
-  for (const fs::path& path : files) {
-    SCOPED_TRACE(path.string());
-    const std::string bytes = ReadFile(path);
-    Screen screen(25);
-    AnsiHarness harness(screen);
-    harness.Feed(bytes);
-    EXPECT_EQ(harness.capture, ExpectedCapture(bytes));
-    EXPECT_GE(screen.WhereX(), 1);
-    EXPECT_LE(screen.WhereX(), Screen::kColumns);
-    EXPECT_GE(screen.WhereY(), 1);
-    EXPECT_LE(screen.WhereY(), 25);
-    bool unknown = false;
-    for (int b = 0x40; b <= 0x7E; ++b) {
-      if (harness.finals_seen[b] && known.find(static_cast<char>(b)) == std::string::npos) {
-        ++files_with_final[b];
-        unknown = true;
+  struct Mode {
+    AnsiMode mode;
+    const char* name;
+    std::string known;  // the final bytes it carries out
+  } modes[] = {{AnsiMode::kClassic, "classic", "ABCDHJKfmsu"},
+               {AnsiMode::kBbs, "bbs", "ABCDHJKfmsuSTLMPX@nthl"}};
+  for (const Mode& mode : modes) {
+    std::array<int, 256> files_with_final{};
+    int files_with_unknown = 0;
+    for (const fs::path& path : files) {
+      SCOPED_TRACE(std::string(mode.name) + " " + path.string());
+      const std::string bytes = ReadFile(path);
+      Screen screen(25);
+      AnsiHarness harness(screen, /*keep_capture=*/true, mode.mode);
+      harness.Feed(bytes);
+      EXPECT_EQ(harness.capture, ExpectedCapture(bytes));
+      EXPECT_GE(screen.WhereX(), 1);
+      EXPECT_LE(screen.WhereX(), Screen::kColumns);
+      EXPECT_GE(screen.WhereY(), 1);
+      EXPECT_LE(screen.WhereY(), 25);
+      bool unknown = false;
+      for (int b = 0x40; b <= 0x7E; ++b) {
+        if (harness.finals_seen[b] && mode.known.find(static_cast<char>(b)) == std::string::npos) {
+          ++files_with_final[b];
+          unknown = true;
+        }
       }
+      files_with_unknown += unknown;
     }
-    files_with_unknown += unknown;
+    std::ostringstream summary;
+    summary << mode.name << ": " << files_with_unknown << " of " << files.size()
+            << " files use sequences we do not carry out; files per final byte:";
+    for (int b = 0x40; b <= 0x7E; ++b) {
+      if (files_with_final[b] > 0)
+        summary << ' ' << static_cast<char>(b) << '=' << files_with_final[b];
+    }
+    RecordProperty(std::string("unknown_finals_") + mode.name, summary.str());
+    std::printf("%s\n", summary.str().c_str());
   }
-  std::ostringstream summary;
-  summary << files_with_unknown << " of " << files.size()
-          << " files use sequences we do not carry out; files per final byte:";
-  for (int b = 0x40; b <= 0x7E; ++b) {
-    if (files_with_final[b] > 0)
-      summary << ' ' << static_cast<char>(b) << '=' << files_with_final[b];
-  }
-  RecordProperty("unknown_finals", summary.str());
-  std::printf("%s\n", summary.str().c_str());
 }
 
 // A screen as a fixture: for each row its text (bytes outside printable ASCII as '.'), then the
@@ -126,8 +119,38 @@ std::string Picture(const Screen& screen) {
   return out + cursor;
 }
 
-// Small real files, each shown on a fresh 80x25 screen. Set HARBELIN_UPDATE_GOLDEN=1 to write
+// The screen that a file leaves on a fresh 80x25 screen; with `stop`, what it shows just
+// before the first occurrence of those bytes.
+std::string Shown(const char* source, AnsiMode mode, Screen& screen, const char* stop = nullptr) {
+  std::string bytes = ReadFile(CorpusDir() / source);
+  if (stop != nullptr) bytes = bytes.substr(0, bytes.find(stop));
+  AnsiHarness harness(screen, /*keep_capture=*/true, mode);
+  harness.Feed(bytes);
+  return bytes;
+}
+
+// Compares the screen of a file (Shown) with its fixture. Set HARBELIN_UPDATE_GOLDEN=1 to write
 // the fixtures again after a deliberate change, and check the difference by hand.
+void ExpectGolden(const char* source, const char* golden, AnsiMode mode,
+                  const char* stop = nullptr) {
+  SCOPED_TRACE(source);
+  ASSERT_TRUE(fs::is_regular_file(CorpusDir() / source));
+  Screen screen(25);
+  Shown(source, mode, screen, stop);
+  std::string picture = Picture(screen);
+  if (mode == AnsiMode::kBbs) {
+    picture += std::string("bright backgrounds ") + (screen.BrightBackgrounds() ? "on" : "off") +
+               "\n";
+  }
+  const fs::path golden_path = fs::path(HARBELIN_SOURCE_DIR "/tests/ansi/golden") / golden;
+  if (std::getenv("HARBELIN_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(golden_path, std::ios::binary) << picture;
+    return;
+  }
+  EXPECT_EQ(picture, ReadFile(golden_path)) << "golden " << golden_path;
+}
+
+// Small real files in the classic rendering.
 TEST(AnsiCorpus, SmallFilesMatchTheirGoldenScreens) {
   SKIP_WITHOUT_CORPUS();
   const char* kFiles[][2] = {
@@ -136,21 +159,66 @@ TEST(AnsiCorpus, SmallFilesMatchTheirGoldenScreens) {
       {"x84/xks-bcmp.ans", "xks-bcmp.txt"},
       {"bbs-ansi-adverts/fluph2.ans", "fluph2.txt"},
   };
-  const bool update = std::getenv("HARBELIN_UPDATE_GOLDEN") != nullptr;
-  for (const auto& [source, golden] : kFiles) {
-    SCOPED_TRACE(source);
-    const fs::path source_path = CorpusDir() / source;
-    ASSERT_TRUE(fs::is_regular_file(source_path));
+  for (const auto& [source, golden] : kFiles) ExpectGolden(source, golden, AnsiMode::kClassic);
+}
+
+// Art that the classic rules draw out of place, in the ANSI-BBS rendering.
+TEST(AnsiCorpus, ArtMatchesItsGoldenScreensInTheBbsRendering) {
+  SKIP_WITHOUT_CORPUS();
+  struct File {
+    const char* source;
+    const char* golden;
+    const char* stop;
+  } files[] = {
+      // TABs: the text at its top, which the art clears away.
+      {"x84/config.ans", "bbs-config.txt", "\x1b[2J"},
+      {"icy_tools/x-news_bug.ans", "bbs-x-news_bug.txt", nullptr},  // moves of 100 and more
+      {"iniquity/5m-matrix-1b2.ans", "bbs-5m-matrix.txt", nullptr},  // PabloDraw's 24-bit t
+      {"phmajerus-ansi-art/TestPattern_24-bit.ans", "bbs-testpattern.txt", nullptr},  // 38;2
+      {"x84/plant-256.ans", "bbs-plant-256.txt", nullptr},                            // 38;5
+      {"enigma-bbs/test.ans", "bbs-enigma-test.txt", nullptr},                        // iCE
+  };
+  for (const File& f : files) ExpectGolden(f.source, f.golden, AnsiMode::kBbs, f.stop);
+}
+
+// Cells of those screens worked out by hand from the bytes and the rules, so that the fixtures
+// are known right and not merely unchanged.
+TEST(AnsiCorpus, CellsOfTheBbsGoldensWorkedOutByHand) {
+  SKIP_WITHOUT_CORPUS();
+  struct Case {
+    const char* source;
+    const char* stop;
+    int column, row;
+    Cell cell;
+    const char* why;
+  } cases[] = {
+      {"x84/config.ans", "\x1b[2J", 73, 3, {'2', 0x07}, "TAB after column 68 goes to 73"},
+      {"x84/config.ans", "\x1b[2J", 80, 3, {'.', 0x07}, "the date reaches column 80"},
+      {"x84/config.ans", "\x1b[2J", 1, 4, {'0', 0x07}, "and goes on at column 1 of the next row"},
+      {"x84/config.ans", "\x1b[2J", 17, 4, {'a', 0x07}, "TAB at column 13 goes to 17"},
+      {"icy_tools/x-news_bug.ans", nullptr, 18, 3, {'N', 0x0F}, "3;0f, 255D to 1, 17C to 18"},
+      {"icy_tools/x-news_bug.ans", nullptr, 26, 5, {'S', 0x09}, "1;34m, 255D, 25C"},
+      {"icy_tools/x-news_bug.ans", nullptr, 74, 1, {'(', 0x1F}, "1;74f, 44m, 1;37m"},
+      {"iniquity/5m-matrix-1b2.ans", nullptr, 32, 2, {0xDD, 0x08}, "1;15;89;96t: dark grey"},
+      {"iniquity/5m-matrix-1b2.ans", nullptr, 19, 2, {0xDD, 0x03}, "36m: cyan"},
+      {"phmajerus-ansi-art/TestPattern_24-bit.ans", nullptr, 30, 5, {0xDF, 0x7E},
+       "38;2;239;255;84 yellow on 48;2;231;255;92 light grey, of the 8 without iCE"},
+      {"phmajerus-ansi-art/TestPattern_24-bit.ans", nullptr, 62, 21, {'a', 0x77},
+       "after a hyperlink that is not shown: 192 grey on 128 grey, both nearest light grey"},
+      {"phmajerus-ansi-art/TestPattern_24-bit.ans", nullptr, 1, 25, {0xDE, 0x0F},
+       "48;2;0;0;0;38;2;255;255;255: bright white on black"},
+      {"x84/plant-256.ans", nullptr, 22, 1, {0xDC, 0x0A}, "38;5;83 (95,255,95): light green"},
+      {"x84/plant-256.ans", nullptr, 72, 4, {0xB0, 0x03}, "38;5;48 (0,255,135): cyan"},
+      {"x84/plant-256.ans", nullptr, 75, 20, {'e', 0x0E}, "38;5;184 (215,215,0): yellow"},
+      {"enigma-bbs/test.ans", nullptr, 8, 8, {0xB1, 0x80}, "5;30;40m under ?33h"},
+      {"enigma-bbs/test.ans", nullptr, 15, 8, {0xB0, 0xA0}, "5;30;42m: bright green ground"},
+      {"enigma-bbs/test.ans", nullptr, 22, 8, {0xDB, 0xE0}, "5;30;43m: yellow ground"},
+  };
+  for (const Case& c : cases) {
     Screen screen(25);
-    AnsiHarness harness(screen);
-    harness.Feed(ReadFile(source_path));
-    const std::string picture = Picture(screen);
-    const fs::path golden_path = fs::path(HARBELIN_SOURCE_DIR "/tests/ansi/golden") / golden;
-    if (update) {
-      std::ofstream(golden_path, std::ios::binary) << picture;
-      continue;
-    }
-    EXPECT_EQ(picture, ReadFile(golden_path)) << "golden " << golden_path;
+    Shown(c.source, AnsiMode::kBbs, screen, c.stop);
+    EXPECT_EQ(screen.Get(c.column, c.row), c.cell)
+        << c.source << " column " << c.column << " row " << c.row << ": " << c.why;
   }
 }
 

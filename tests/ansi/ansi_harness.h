@@ -1,6 +1,7 @@
 // The terminal's receive path (ansi/receiver.h) on a screen, without the line, the printer, the
 // triggers or the key wait: for the tests, the fuzzer and the benchmark. The bytes that would
-// reach a capture file with escape sequences captured are kept as well.
+// reach a capture file with escape sequences captured are kept as well, and the answers that
+// would go to the board.
 #pragma once
 
 #include <array>
@@ -15,8 +16,11 @@ namespace harbelin {
 
 class AnsiHarness final : public ReceiveSink {
  public:
-  explicit AnsiHarness(Screen& screen, bool keep_capture = true)
-      : screen_(screen), keep_capture_(keep_capture) {}
+  explicit AnsiHarness(Screen& screen, bool keep_capture = true,
+                       AnsiMode mode = AnsiMode::kClassic)
+      : screen_(screen), keep_capture_(keep_capture) {
+    receiver.SetMode(mode, screen);
+  }
 
   void Feed(std::string_view bytes) {
     for (char c : bytes) Feed(static_cast<uint8_t>(c));
@@ -27,6 +31,7 @@ class AnsiHarness final : public ReceiveSink {
   AnsiParser& parser = receiver.parser;
   // The bytes a capture file would hold, and the final bytes of the sequences received.
   std::string capture;
+  std::string answers;
   std::array<bool, 256> finals_seen{};
 
   void Taken(uint8_t b) override {
@@ -38,6 +43,7 @@ class AnsiHarness final : public ReceiveSink {
   }
   void Bell() override {}
   bool AddLineFeeds() override { return false; }
+  void Answer(std::string_view bytes) override { answers.append(bytes); }
 
  private:
   Screen& screen_;
