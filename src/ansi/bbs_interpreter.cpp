@@ -134,7 +134,7 @@ BbsInterpreter::Step BbsInterpreter::FeedEscape(uint8_t b, Screen& screen) {
     text_.Append(b);
     return Step::kMore;
   }
-  if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') {
+  if (b == ']' || b == 'P') {
     state_ = State::kString;
     string_length_ = 0;
     text_.Append(b);

@@ -8,9 +8,9 @@
 // followed by CR LF gives no blank line; the other bytes act as in the classic text output.
 //
 // After ESC: "[" begins a control sequence (below); "7" and "8" save and restore the cursor and
-// the attribute; "]", "P", "X", "^" and "_" begin a string (a hyperlink, a device control) that is
-// read up to BEL or the next ESC and not shown; any other byte up to 0x7E ends the sequence
-// unseen, after intermediates 0x20-0x2F; a control byte acts as it would alone.
+// the attribute; "]" and "P" begin a string (a title, a hyperlink, a device control) that is read
+// up to BEL or the next ESC and not shown; any other byte up to 0x7E ends the sequence unseen,
+// after intermediates 0x20-0x2F; a control byte acts as it would alone.
 //
 // Control sequences take any number of digits per parameter (saturating at kMaxParameter, and
 // positions at the window's edge), up to kMaxParameters parameters; an empty parameter is its
@@ -43,8 +43,8 @@ class BbsInterpreter {
   static constexpr int kMaxParameters = 16;
   // A parameter stops growing here, so that a hostile run of digits costs nothing.
   static constexpr uint16_t kMaxParameter = 9999;
-  // A string after ESC "]" (and the like) ends here at the latest, so that a board that never
-  // closes one cannot hide all the text that follows.
+  // A string after ESC "]" or ESC "P" ends here at the latest, so that a board that never closes
+  // one cannot hide all the text that follows.
   static constexpr int kMaxString = 512;
 
   // What a byte after ESC did to the sequence.

@@ -26,6 +26,8 @@ class AnsiHarness final : public ReceiveSink {
     for (char c : bytes) Feed(static_cast<uint8_t>(c));
   }
   void Feed(uint8_t b) { receiver.Take(b, screen_, *this); }
+  // The line went quiet: an unfinished sequence ends.
+  void EndSequence() { receiver.EndSequence(screen_, *this); }
 
   Receiver receiver;
   AnsiParser& parser = receiver.parser;

@@ -1,0 +1,136 @@
+// The scrollback viewer over the terminal's window: what it shows for each key, the search, and
+// rows that come while it is open.
+#include "ui/scrollback_view.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console/keys.h"
+#include "ui_fixture.h"
+
+namespace harbelin {
+namespace {
+
+constexpr ScrollbackColours kColours{0x30, 0x4F, 0x1F};
+
+class ScrollbackViewTest : public UiTest {
+ protected:
+  // Kept rows "kept 1" ... "kept n" and a live window (rows 1-24) of "live 1" ... "live 24".
+  ScrollbackViewTest() : kept_(100) {
+    live_.SetWindow(1, 1, 80, 24);
+    for (int row = 1; row <= 24; ++row) WriteRow(live_, row, "live " + std::to_string(row));
+    Scr().SetWindow(1, 1, 80, 24);
+  }
+  void Keep(int count) {
+    for (int i = 0; i < count; ++i) {
+      Screen row(1);
+      WriteRow(row, 1, "kept " + std::to_string(++kept_count_));
+      kept_.Push(row.Row(1));
+    }
+  }
+  static void WriteRow(Screen& screen, int row, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      screen.Set(static_cast<int>(i) + 1, row, Cell{static_cast<uint8_t>(text[i]), 0x07});
+    }
+  }
+  // The text at the start of a row of the view.
+  std::string Shown(int row) const {
+    const std::string text = Text(row, 1, 12);
+    return text.substr(0, text.find("  "));
+  }
+  ExtKey Ext(uint8_t scan) const { return ExtKey{0, scan}; }
+
+  Scrollback kept_;
+  Screen live_{25};
+  int kept_count_ = 0;
+};
+
+TEST_F(ScrollbackViewTest, KeysMoveOverTheKeptAndTheLiveRows) {
+  Keep(50);
+  ScrollbackView view(kept_, live_, kColours);
+  view.Draw(Scr());
+  // At the end: the last 23 lines, and the bar on the window's last row.
+  EXPECT_EQ(Shown(1), "live 2");
+  EXPECT_EQ(Shown(23), "live 24");
+  EXPECT_EQ(Text(24, 1, 39), " Scrollback, lines 52-74 of 74 \xB3 PgUp P");
+  EXPECT_EQ(console.screen().Get(1, 24).attr, 0x30);
+  EXPECT_EQ(view.Lines(), 74);
+  struct Step {
+    ExtKey key;
+    std::string top;
+  } steps[] = {
+      {Ext(scan::kPgUp), "kept 29"}, {Ext(scan::kUp), "kept 28"},   {Ext(scan::kHome), "kept 1"},
+      {Ext(scan::kUp), "kept 1"},    {Ext(scan::kDown), "kept 2"},  {Ext(scan::kPgDn), "kept 25"},
+      {Ext(scan::kEnd), "live 2"},   {Ext(scan::kPgDn), "live 2"},  {ExtKey{'x', 0}, "live 2"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_TRUE(view.Key(step.key));
+    view.Draw(Scr());
+    EXPECT_EQ(Shown(1), step.top) << "after key " << int(step.key.character) << "/"
+                                  << int(step.key.scan);
+  }
+  EXPECT_FALSE(view.Key(ExtKey{27, 0}));
+  EXPECT_FALSE(view.Key(Ext(scan::kF7)));
+}
+
+TEST_F(ScrollbackViewTest, FindGoesUpwardsLetterCaseAsideAndFAgainFindsTheNext) {
+  Keep(50);
+  ScrollbackView view(kept_, live_, kColours);
+  view.Draw(Scr());
+  console.Type("KEPT 4\r");
+  EXPECT_TRUE(view.Key(ExtKey{'f', 0}));
+  view.Draw(Scr());
+  // The nearest above the bottom of the view is "kept 49", already out of sight: it comes to
+  // the top, highlighted, and the bar says where.
+  EXPECT_EQ(Shown(1), "kept 49");
+  EXPECT_EQ(console.screen().Get(1, 1), (Cell{'k', 0x4F}));
+  EXPECT_EQ(console.screen().Get(6, 1), (Cell{'4', 0x4F}));
+  EXPECT_EQ(console.screen().Get(7, 1), (Cell{'9', 0x07}));
+  EXPECT_EQ(Text(24, 1, 29), " Found \"KEPT 4\" on line 49 \xB3 ");
+  EXPECT_TRUE(view.Key(ExtKey{'F', 0}));  // no question this time
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "kept 48");
+  EXPECT_EQ(console.PendingKeys(), 0u);
+  // From "kept 40" the next is "kept 4" itself, then nothing is left above.
+  for (int i = 0; i < 9; ++i) view.Key(ExtKey{'f', 0});
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "kept 4");
+  view.Key(ExtKey{'f', 0});
+  view.Draw(Scr());
+  EXPECT_EQ(Text(24, 1, 22), " \"KEPT 4\" not found \xB3 ");
+  EXPECT_EQ(Shown(1), "kept 4");
+  // After a move, F asks again, offering the last text; a match already in sight stays put.
+  view.Key(Ext(scan::kEnd));
+  console.Type("\r");
+  view.Key(ExtKey{'f', 0});
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "kept 49");
+  console.Type("\b\b\b\b\b\blive 2\r");  // the last text is offered: rubbed out
+  view.Key(Ext(scan::kEnd));
+  view.Key(ExtKey{'f', 0});
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "live 2");
+  EXPECT_EQ(console.screen().Get(1, 23).attr, 0x4F);  // "live 24", the lowest, holds "live 2"
+}
+
+// Rows that come while the view is open: at the end it follows them, elsewhere it keeps its
+// lines, until they are pushed out of the kept rows.
+TEST_F(ScrollbackViewTest, RowsComingMeanwhileKeepTheViewInPlace) {
+  Keep(90);
+  ScrollbackView view(kept_, live_, kColours);
+  Keep(1);
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "live 2");
+  view.Key(ExtKey{0, scan::kPgUp});
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "kept 70");
+  Keep(5);
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "kept 70");
+  EXPECT_EQ(view.TopLine(), 70);
+  Keep(80);  // kept 68 is long gone: the oldest left comes to the top
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "kept 77");
+}
+
+}  // namespace
+}  // namespace harbelin
