@@ -148,7 +148,10 @@ void ScrollbackView::Find() {
   not_found_ = false;
   if (wanted_.empty()) return;
   const std::string wanted = UpperStr(wanted_);
-  for (int64_t line = from; line >= First(); --line) {
+  // Upwards from `from` to line 1, then on from the last line back down to `from`.
+  const int64_t lines = Lines();
+  for (int64_t step = 0; step < lines; ++step) {
+    const int64_t line = First() + ((from - First() - step) % lines + lines) % lines;
     const size_t at = UpperStr(LineText(line)).find(wanted);
     if (at == std::string::npos) continue;
     match_ = Match{line, static_cast<int>(at) + 1};

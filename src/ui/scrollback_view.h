@@ -3,7 +3,8 @@
 // oldest kept being line 1. It is drawn over the terminal's window, whose last row becomes its
 // bar: the lines shown and the keys. PgUp and PgDn move by a page, Up and Down by a line, Home
 // to line 1, End to the last; F asks for a text and finds it upwards from the bottom line shown,
-// letter case aside, and F again finds the one above it; Esc closes.
+// letter case aside (past line 1 it goes on from the last line), and F again finds the next one
+// up; Esc closes.
 //
 // It draws and serves keys only; the caller waits for them, and meanwhile may let the live
 // terminal and the kept rows grow: the view keeps to its lines, or to the end when it is there.

@@ -70,7 +70,7 @@ TEST_F(MainMenuTest, PullDownsShowTheirItemsInOrder) {
        14,
        "[Modem]",
        {"Hang up", "Local Echo", "Add Linefeeds", "Sent init. string", "Baud Rate"}},
-      {'s', 21, "[Screen]", {"Clear", "Toggle 25/50", "Quotes"}},
+      {'s', 21, "[Screen]", {"Clear", "Toggle 25/50", "Quotes", "Scrollback", "ANSI-BBS mode"}},
       {'o',
        29,
        "[Miscelaneous]",

@@ -2,9 +2,12 @@
 // banner and the init string, leaving with Alt-X, and a port that cannot be installed.
 #include "core/startup.h"
 
+#include <stdlib.h>
+
 #include <array>
 #include <utility>
 
+#include "ansi/ansi.h"
 #include "core/terminal_fixture.h"
 #include "serial/com.h"
 #include "serial/com_driver.h"
@@ -183,6 +186,42 @@ TEST_F(StartupTest, APortThatCannotBeInstalledEndsWithCodeOneAndSaysWhy) {
   EXPECT_EQ(console_.RowText(11).substr(6, 38), "Error # 1 has occurred at address 0:0.");
   EXPECT_EQ(console_.RowText(12).substr(6, 33), "Please notify Orlund immediately.");
   EXPECT_EQ(console_.RowText(20).substr(0, 32), "Thanks for using Harbelin v1.72!");
+}
+
+// harbelin.ans chooses the rendering and HARBELIN_ANSI wins over it; a file that says something
+// else is said above the banner, and the run goes on in the classic rendering.
+TEST_F(StartupTest, TheModeFileAndTheVariableChooseTheRendering) {
+  LeaveFirstRunSetup();
+  console_.Type("x");
+  console_.Extended(scan::kAltX);
+  console_.Type("y");
+  ASSERT_EQ(Run(), 0);
+  struct Case {
+    const char* file;
+    const char* variable;
+    AnsiMode mode;
+    std::string first_row;
+  } cases[] = {
+      {"fancy\r\n", nullptr, AnsiMode::kClassic,
+       "harbelin.ans holds neither bbs nor classic: classic ANSI used."},
+      {"bbs\r\n", nullptr, AnsiMode::kBbs, "Harbelin v1.72"},
+      {"bbs\r\n", "classic", AnsiMode::kClassic, "Harbelin v1.72"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteWholeFile("harbelin.ans", c.file);
+    if (c.variable != nullptr) setenv("HARBELIN_ANSI", c.variable, 1);
+    const size_t reads = console_.at_key.size();
+    console_.Type("x");
+    console_.Extended(scan::kAltX);
+    console_.Type("y");
+    EXPECT_EQ(Run(), 0);
+    unsetenv("HARBELIN_ANSI");
+    EXPECT_EQ(TheReceiver().Mode(), c.mode);
+    ASSERT_GT(console_.at_key.size(), reads + 1);
+    const std::string& shown = console_.at_key[reads + 1];  // as Alt-X was read
+    EXPECT_EQ(shown.substr(0, c.first_row.size()), c.first_row);
+  }
 }
 
 TEST_F(StartupTest, TheVOptionStartsIn50LinesWithTheStatusLineOnTheLastRow) {

@@ -1,5 +1,6 @@
-// Received bytes through the receive step's screen path and the escape-sequence interpreter.
-// The first byte picks the output window, so that the edges of small windows are explored too.
+// Received bytes through the receive step's screen path and the escape-sequence interpreters.
+// The first byte picks the output window, so that the edges of small windows are explored too,
+// and the rendering: classic, or ANSI-BBS when its bit 2 is set.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,9 @@ std::vector<std::string> FuzzSeeds() {
       "\x02\x1b[s\x1b[10;20Hx\x1b[u\x1b[K\x1b[3A\x1b[99D\x1b[1;31;5;41m\x1b[8m\x0c"s,
       "\x00\x1b[?25hHello\x1b[=7l\x1b[1;24r\x1b[100C\x1b[;5f\x1b[31;32;33;34;35;36;37;41;5m"s,
       "\x83\x1b\x00[3\0001m\x1bX\x07\x08\x1b[M\x0e\x1b[6n"s,
+      "\x04\t\x1b[?33h\x1b[5;38;5;196;48;2;1;2;3m\x1b[1;9;9;9t\x1b[3@\x1b[2P\x1b[4X\x1b[2L\x1b[M"
+      "\x1b[S\x1b[T\x1b[1K\x1b[1J\x1b" "7\x1b" "8\x1b]8;;x\x07\x1bPq\x1b\\\x1b(B\x1b[6n\x1b[5n"s,
+      "\x06\x1b[999;999H\x1b[;;;;;;;;;;;;;;;;;;;;;1m" + std::string(90, 'w') + "\r\n\x1b\x1b[1;"s,
   };
 }
 
@@ -45,14 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
   }
   const harbelin::Rect window = screen.Window();
-  harbelin::AnsiHarness harness(screen, /*keep_capture=*/false);
+  const bool bbs = (data[0] & 4) != 0;
+  harbelin::AnsiHarness harness(screen, /*keep_capture=*/false,
+                                bbs ? harbelin::AnsiMode::kBbs : harbelin::AnsiMode::kClassic);
   for (size_t i = 1; i < size; ++i) {
     harness.Feed(data[i]);
     Check(screen.CursorColumn() >= window.x1 && screen.CursorColumn() <= window.x2);
     Check(screen.CursorRow() >= window.y1 && screen.CursorRow() <= window.y2);
     Check(harness.parser.Text().size() <= harbelin::AnsiParser::kMaxText);
     Check(harness.parser.Text().front() == '[');
+    Check(harness.receiver.bbs.Text().size() <= harbelin::SequenceText::kMax);
+    Check(harness.answers.size() <= 16 * i);
   }
+  if (!bbs) Check(harness.answers.empty());
   Check(screen.Window() == window);
   return 0;
 }

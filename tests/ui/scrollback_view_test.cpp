@@ -90,21 +90,28 @@ TEST_F(ScrollbackViewTest, FindGoesUpwardsLetterCaseAsideAndFAgainFindsTheNext) 
   view.Draw(Scr());
   EXPECT_EQ(Shown(1), "kept 48");
   EXPECT_EQ(console.PendingKeys(), 0u);
-  // From "kept 40" the next is "kept 4" itself, then nothing is left above.
+  // From "kept 40" the next is "kept 4" itself, then the search goes on from the last line.
   for (int i = 0; i < 9; ++i) view.Key(ExtKey{'f', 0});
   view.Draw(Scr());
   EXPECT_EQ(Shown(1), "kept 4");
   view.Key(ExtKey{'f', 0});
   view.Draw(Scr());
-  EXPECT_EQ(Text(24, 1, 22), " \"KEPT 4\" not found \xB3 ");
-  EXPECT_EQ(Shown(1), "kept 4");
-  // After a move, F asks again, offering the last text; a match already in sight stays put.
+  EXPECT_EQ(Shown(1), "kept 49");
+  // After a move, F asks again, offering the last text.
   view.Key(Ext(scan::kEnd));
   console.Type("\r");
   view.Key(ExtKey{'f', 0});
   view.Draw(Scr());
   EXPECT_EQ(Shown(1), "kept 49");
-  console.Type("\b\b\b\b\b\blive 2\r");  // the last text is offered: rubbed out
+  // A text that no line holds: the view stays, the bar says so.
+  view.Key(Ext(scan::kEnd));
+  console.Type("\b\b\b\b\b\bnowhere\r");
+  view.Key(ExtKey{'f', 0});
+  view.Draw(Scr());
+  EXPECT_EQ(Text(24, 1, 23), " \"nowhere\" not found \xB3 ");
+  EXPECT_EQ(Shown(1), "live 2");
+  // A match already in sight leaves the view where it is.
+  console.Type("\b\b\b\b\b\b\blive 2\r");  // the offered text rubbed out
   view.Key(Ext(scan::kEnd));
   view.Key(ExtKey{'f', 0});
   view.Draw(Scr());
