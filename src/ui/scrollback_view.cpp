@@ -16,7 +16,9 @@ constexpr int kFindWidth = 30;
 ScrollbackView::ScrollbackView(const Scrollback& kept, const Screen& live,
                                ScrollbackColours colours)
     : kept_(kept), live_(live), colours_(colours) {
-  top_ = MaxTop();
+  // The live rows stay where they were, the bar over the last of them.
+  const Rect w = live_.Window();
+  MoveTo(End() - (w.y2 - w.y1 + 1));
 }
 
 int64_t ScrollbackView::First() const {

@@ -29,7 +29,7 @@ struct ScrollbackColours {
 class ScrollbackView {
  public:
   // `live` is the terminal behind the view; its window is where the view is drawn. Both must
-  // outlive the view. The view starts at the end.
+  // outlive the view. It starts on the live rows as they stand, its bar over the last of them.
   ScrollbackView(const Scrollback& kept, const Screen& live, ScrollbackColours colours);
 
   // Draws the view on `shown`, the screen the user sees.

@@ -1228,5 +1228,74 @@ TEST_F(HarbelinTmuxTest, AltMEditsAMacroAndShiftF3SendsIt) {
   EXPECT_EQ(board_->Received().substr(mark), "ATDT\r");  // no board dialed: $BOARD is empty
 }
 
+// A board's 500 lines, then F7: the viewer goes back to the first row that left the screen,
+// finds a line, and shows nothing of what the board sends meanwhile until Esc, when the live
+// screen has it all.
+TEST_F(HarbelinTmuxTest, ScrollbackViewerFindsOldLinesWhileTheBoardGoesOn) {
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  std::string lines;
+  for (int i = 1; i <= 500; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  board_->Send(lines);
+  ASSERT_TRUE(pane_->WaitForRow(24, "line 500")) << pane_->History();
+  pane_->Keys("F7");
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(25), " Scrollback, lines"); }))
+      << pane_->History();
+  EXPECT_EQ(pane_->Row(24), "line 500");  // the live rows stay in place under the bar
+  pane_->Keys("Home");
+  ASSERT_TRUE(pane_->WaitForRow(1, "Harbelin v1.72")) << pane_->History();
+  EXPECT_TRUE(Contains(pane_->Row(25), " Scrollback, lines 1-24 of "));
+  pane_->Keys("f");
+  ASSERT_TRUE(WaitForBox("Find what text?")) << pane_->History();
+  pane_->Literal("LINE 250");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitForRow(1, "line 250")) << pane_->History();
+  EXPECT_TRUE(Contains(pane_->Row(25), "Found \"LINE 250\" on line")) << pane_->Row(25);
+  auto styled = pane_->Styled();
+  EXPECT_NE(Cell(styled, 1, 1).bg, Cell(styled, 10, 1).bg);  // the text found stands out
+
+  board_->Send("meanwhile one\r\nmeanwhile two\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(pane_->Row(1), "line 250");
+  EXPECT_FALSE(Contains(pane_->Lines().back(), "meanwhile"));
+  pane_->Keys("Escape");
+  ASSERT_TRUE(pane_->WaitForRow(24, "meanwhile two")) << pane_->History();
+  EXPECT_EQ(pane_->Row(23), "meanwhile one");
+  EXPECT_EQ(pane_->Row(22), "line 500");
+  // The terminal is the terminal again: a key goes to the board.
+  const size_t mark = board_->Received().size();
+  pane_->Literal("z");
+  ASSERT_TRUE(board_->WaitReceived("z", kDeadlineMs, mark));
+}
+
+// ESC [ 6 n asks where the cursor is: the ANSI-BBS rendering (kept in harbelin.ans from the
+// start) answers it, and after F8 the classic one answers nothing.
+TEST_F(HarbelinTmuxTest, ACursorReportIsAnsweredInTheBbsRenderingOnly) {
+  WriteWholeFile(dir_ / "harbelin.ans", "bbs\r\n");
+  board_.emplace();
+  Start(TcpLine());
+  ASSERT_TRUE(PassSplash());
+  ASSERT_TRUE(board_->WaitReceived(kInit + "\r"));
+  size_t mark = board_->Received().size();
+  board_->Send("\x1b[10;20H\x1b[6nbbs");
+  ASSERT_TRUE(board_->WaitReceived("\x1b[10;20R", kDeadlineMs, mark)) << board_->Received();
+  EXPECT_EQ(board_->Received().substr(mark), "\x1b[10;20R");
+  ASSERT_TRUE(WaitUntil([&] { return Columns(pane_->Row(10), 20, 3) == "bbs"; }))
+      << pane_->History();
+
+  pane_->Keys("F8");
+  ASSERT_TRUE(WaitForBox("ANSI-BBS rendering is now off.")) << pane_->History();
+  ASSERT_TRUE(WaitBoxGone("ANSI-BBS rendering is now off."));
+  EXPECT_EQ(ReadWholeFile(dir_ / "harbelin.ans"), "classic\r\n");
+  mark = board_->Received().size();
+  board_->Send("\x1b[12;20H\x1b[6nclassic");
+  ASSERT_TRUE(WaitUntil([&] { return Columns(pane_->Row(12), 20, 7) == "classic"; }))
+      << pane_->History();
+  pane_->Literal("z");
+  ASSERT_TRUE(board_->WaitReceived("z", kDeadlineMs, mark));
+  EXPECT_EQ(board_->Received().substr(mark), "z");
+}
 }  // namespace
 }  // namespace harbelin

@@ -48,17 +48,17 @@ TEST_F(ScrollbackViewTest, KeysMoveOverTheKeptAndTheLiveRows) {
   Keep(50);
   ScrollbackView view(kept_, live_, kColours);
   view.Draw(Scr());
-  // At the end: the last 23 lines, and the bar on the window's last row.
-  EXPECT_EQ(Shown(1), "live 2");
-  EXPECT_EQ(Shown(23), "live 24");
-  EXPECT_EQ(Text(24, 1, 39), " Scrollback, lines 52-74 of 74 \xB3 PgUp P");
+  // The live rows where they were, the bar over the last of them.
+  EXPECT_EQ(Shown(1), "live 1");
+  EXPECT_EQ(Shown(23), "live 23");
+  EXPECT_EQ(Text(24, 1, 39), " Scrollback, lines 51-73 of 74 \xB3 PgUp P");
   EXPECT_EQ(console.screen().Get(1, 24).attr, 0x30);
   EXPECT_EQ(view.Lines(), 74);
   struct Step {
     ExtKey key;
     std::string top;
   } steps[] = {
-      {Ext(scan::kPgUp), "kept 29"}, {Ext(scan::kUp), "kept 28"},   {Ext(scan::kHome), "kept 1"},
+      {Ext(scan::kPgUp), "kept 28"}, {Ext(scan::kUp), "kept 27"},   {Ext(scan::kHome), "kept 1"},
       {Ext(scan::kUp), "kept 1"},    {Ext(scan::kDown), "kept 2"},  {Ext(scan::kPgDn), "kept 25"},
       {Ext(scan::kEnd), "live 2"},   {Ext(scan::kPgDn), "live 2"},  {ExtKey{'x', 0}, "live 2"},
   };
@@ -119,24 +119,31 @@ TEST_F(ScrollbackViewTest, FindGoesUpwardsLetterCaseAsideAndFAgainFindsTheNext) 
   EXPECT_EQ(console.screen().Get(1, 23).attr, 0x4F);  // "live 24", the lowest, holds "live 2"
 }
 
-// Rows that come while the view is open: at the end it follows them, elsewhere it keeps its
-// lines, until they are pushed out of the kept rows.
+// Rows that come while the view is open: it keeps to its lines, at the end to the end, and a
+// line pushed out of the kept rows takes it to the oldest one left.
 TEST_F(ScrollbackViewTest, RowsComingMeanwhileKeepTheViewInPlace) {
   Keep(90);
   ScrollbackView view(kept_, live_, kColours);
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "live 1");
+  Keep(1);
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "kept 91");
+  view.Key(Ext(scan::kEnd));
   Keep(1);
   view.Draw(Scr());
   EXPECT_EQ(Shown(1), "live 2");
-  view.Key(ExtKey{0, scan::kPgUp});
+  view.Key(Ext(scan::kPgUp));
   view.Draw(Scr());
-  EXPECT_EQ(Shown(1), "kept 70");
+  EXPECT_EQ(Shown(1), "kept 71");
   Keep(5);
   view.Draw(Scr());
-  EXPECT_EQ(Shown(1), "kept 70");
-  EXPECT_EQ(view.TopLine(), 70);
-  Keep(80);  // kept 68 is long gone: the oldest left comes to the top
+  EXPECT_EQ(Shown(1), "kept 71");
+  EXPECT_EQ(view.TopLine(), 71);
+  Keep(80);
   view.Draw(Scr());
-  EXPECT_EQ(Shown(1), "kept 77");
+  EXPECT_EQ(Shown(1), "kept 78");
+  EXPECT_EQ(view.TopLine(), 1);
 }
 
 }  // namespace
