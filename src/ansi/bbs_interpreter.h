@@ -132,9 +132,9 @@ class BbsInterpreter {
   State state_ = State::kEscape;
   SequenceText text_;
   std::array<uint16_t, kMaxParameters> params_{};
-  int count_ = 0;       // parameters begun; the one being read is count_ - 1
-  int index_ = 0;       // the parameter being read, also past the last one kept
-  uint8_t private_ = 0;  // the marker "<", "=", ">" or "?" that began the parameters
+  int count_ = 0;           // parameters begun; the one being read is count_ - 1
+  int index_ = 0;           // the parameter being read, also past the last one kept
+  uint8_t private_ = 0;     // the marker "<", "=", ">" or "?" that began the parameters
   bool malformed_ = false;  // an intermediate or a misplaced marker: not carried out
   int string_length_ = 0;
   std::array<char, 16> answer_{};

@@ -54,14 +54,13 @@ void ViewScrollback() {
 
 void ToggleAnsiMode() {
   Receiver& receiver = TheReceiver();
-  const AnsiMode mode =
-      receiver.Mode() == AnsiMode::kBbs ? AnsiMode::kClassic : AnsiMode::kBbs;
+  const AnsiMode mode = receiver.Mode() == AnsiMode::kBbs ? AnsiMode::kClassic : AnsiMode::kBbs;
   receiver.SetMode(mode, Scr());
   const uint8_t dialog = Config().DialogColor;
   OpenWindow(20, 12, 60, 14, dialog, 5);
-  WriteCentered(20, 60, 13, dialog,
-                mode == AnsiMode::kBbs ? "ANSI-BBS rendering is now on."
-                                       : "ANSI-BBS rendering is now off.");
+  WriteCentered(
+      20, 60, 13, dialog,
+      mode == AnsiMode::kBbs ? "ANSI-BBS rendering is now on." : "ANSI-BBS rendering is now off.");
   Delay(500);
   CloseWindow();
   if (DosStatus saved = TrySaveAnsiMode(mode); !saved.ok()) {

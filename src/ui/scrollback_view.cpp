@@ -82,7 +82,8 @@ void ScrollbackView::Draw(Screen& shown) {
   }
   const std::string bar = BarText();
   const int width = w.x2 - w.x1 + 1;
-  WriteAt(w.x1, w.y2, colours_.bar, PadRight(bar.substr(0, static_cast<size_t>(width)), width, " "));
+  WriteAt(w.x1, w.y2, colours_.bar,
+          PadRight(bar.substr(0, static_cast<size_t>(width)), width, " "));
   shown.GotoXY(1, w.y2 - w.y1 + 1);
 }
 
@@ -93,10 +94,10 @@ std::string ScrollbackView::BarText() const {
            " \xB3 F Next \xB3 Esc Back ";
   }
   const int64_t last = std::min(End(), top_ + ViewRows()) - First();
-  std::string left = not_found_ ? " \"" + wanted_ + "\" not found \xB3 "
-                                : " Scrollback, lines " + std::to_string(TopLine()) + "-" +
-                                      std::to_string(last) + " of " + std::to_string(Lines()) +
-                                      " \xB3 ";
+  std::string left = not_found_
+                         ? " \"" + wanted_ + "\" not found \xB3 "
+                         : " Scrollback, lines " + std::to_string(TopLine()) + "-" +
+                               std::to_string(last) + " of " + std::to_string(Lines()) + " \xB3 ";
   return left + keys;
 }
 

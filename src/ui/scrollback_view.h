@@ -64,9 +64,9 @@ class ScrollbackView {
   ScrollbackColours colours_;
   int64_t top_ = 0;
   bool at_end_ = true;
-  std::string wanted_;           // the text last asked for
-  std::optional<Match> match_;   // where F found it; F goes on from here
-  bool not_found_ = false;       // the last F found nothing
+  std::string wanted_;          // the text last asked for
+  std::optional<Match> match_;  // where F found it; F goes on from here
+  bool not_found_ = false;      // the last F found nothing
 };
 
 }  // namespace harbelin

@@ -1,6 +1,8 @@
 // Real ANSI art and board captures through the receive step, in the classic and the ANSI-BBS
 // rendering. The corpus is test input kept outside the project (ansi_corpus.h); the tests that
 // need it skip where it is absent.
+#include "ansi/ansi_corpus.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "ansi/ansi_corpus.h"
 #include "ansi/ansi_harness.h"
 
 namespace harbelin {
@@ -139,8 +140,8 @@ void ExpectGolden(const char* source, const char* golden, AnsiMode mode,
   Shown(source, mode, screen, stop);
   std::string picture = Picture(screen);
   if (mode == AnsiMode::kBbs) {
-    picture += std::string("bright backgrounds ") + (screen.BrightBackgrounds() ? "on" : "off") +
-               "\n";
+    picture +=
+        std::string("bright backgrounds ") + (screen.BrightBackgrounds() ? "on" : "off") + "\n";
   }
   const fs::path golden_path = fs::path(HARBELIN_SOURCE_DIR "/tests/ansi/golden") / golden;
   if (std::getenv("HARBELIN_UPDATE_GOLDEN") != nullptr) {
@@ -172,7 +173,7 @@ TEST(AnsiCorpus, ArtMatchesItsGoldenScreensInTheBbsRendering) {
   } files[] = {
       // TABs: the text at its top, which the art clears away.
       {"x84/config.ans", "bbs-config.txt", "\x1b[2J"},
-      {"icy_tools/x-news_bug.ans", "bbs-x-news_bug.txt", nullptr},  // moves of 100 and more
+      {"icy_tools/x-news_bug.ans", "bbs-x-news_bug.txt", nullptr},   // moves of 100 and more
       {"iniquity/5m-matrix-1b2.ans", "bbs-5m-matrix.txt", nullptr},  // PabloDraw's 24-bit t
       {"phmajerus-ansi-art/TestPattern_24-bit.ans", "bbs-testpattern.txt", nullptr},  // 38;2
       {"x84/plant-256.ans", "bbs-plant-256.txt", nullptr},                            // 38;5
@@ -201,11 +202,23 @@ TEST(AnsiCorpus, CellsOfTheBbsGoldensWorkedOutByHand) {
       {"icy_tools/x-news_bug.ans", nullptr, 74, 1, {'(', 0x1F}, "1;74f, 44m, 1;37m"},
       {"iniquity/5m-matrix-1b2.ans", nullptr, 32, 2, {0xDD, 0x08}, "1;15;89;96t: dark grey"},
       {"iniquity/5m-matrix-1b2.ans", nullptr, 19, 2, {0xDD, 0x03}, "36m: cyan"},
-      {"phmajerus-ansi-art/TestPattern_24-bit.ans", nullptr, 30, 5, {0xDF, 0x7E},
+      {"phmajerus-ansi-art/TestPattern_24-bit.ans",
+       nullptr,
+       30,
+       5,
+       {0xDF, 0x7E},
        "38;2;239;255;84 yellow on 48;2;231;255;92 light grey, of the 8 without iCE"},
-      {"phmajerus-ansi-art/TestPattern_24-bit.ans", nullptr, 62, 21, {'a', 0x77},
+      {"phmajerus-ansi-art/TestPattern_24-bit.ans",
+       nullptr,
+       62,
+       21,
+       {'a', 0x77},
        "after a hyperlink that is not shown: 192 grey on 128 grey, both nearest light grey"},
-      {"phmajerus-ansi-art/TestPattern_24-bit.ans", nullptr, 1, 25, {0xDE, 0x0F},
+      {"phmajerus-ansi-art/TestPattern_24-bit.ans",
+       nullptr,
+       1,
+       25,
+       {0xDE, 0x0F},
        "48;2;0;0;0;38;2;255;255;255: bright white on black"},
       {"x84/plant-256.ans", nullptr, 22, 1, {0xDC, 0x0A}, "38;5;83 (95,255,95): light green"},
       {"x84/plant-256.ans", nullptr, 72, 4, {0xB0, 0x03}, "38;5;48 (0,255,135): cyan"},

@@ -16,8 +16,7 @@ namespace harbelin {
 
 class AnsiHarness final : public ReceiveSink {
  public:
-  explicit AnsiHarness(Screen& screen, bool keep_capture = true,
-                       AnsiMode mode = AnsiMode::kClassic)
+  explicit AnsiHarness(Screen& screen, bool keep_capture = true, AnsiMode mode = AnsiMode::kClassic)
       : screen_(screen), keep_capture_(keep_capture) {
     receiver.SetMode(mode, screen);
   }
@@ -51,5 +50,28 @@ class AnsiHarness final : public ReceiveSink {
   Screen& screen_;
   bool keep_capture_;
 };
+
+// The terminal as a board finds it, for the interpreters' tests: the status line takes row 25,
+// so the window is rows 1-24; every cell holds an 'x', the cursor is at column 3 of row 2, the
+// colour yellow on blue.
+inline Screen StartScreen() {
+  Screen screen(25);
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= Screen::kColumns; ++col) screen.Set(col, row, Cell{'x', 0x07});
+  }
+  screen.SetWindow(1, 1, 80, 24);
+  screen.GotoXY(3, 2);
+  screen.attr = 0x1E;
+  return screen;
+}
+
+// The characters of `count` cells of a row from column `first`.
+inline std::string RowText(const Screen& screen, int row, int first = 1, int count = 10) {
+  std::string text;
+  for (int col = first; col < first + count; ++col) {
+    text.push_back(static_cast<char>(screen.Get(col, row).ch));
+  }
+  return text;
+}
 
 }  // namespace harbelin

@@ -11,25 +11,6 @@ namespace {
 
 using namespace std::string_literals;
 
-// The terminal as a board finds it: the status line takes row 25, so the window is rows 1-24;
-// every cell holds an 'x', the cursor is at column 3 of row 2, the colour yellow on blue.
-Screen StartScreen() {
-  Screen screen(25);
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= Screen::kColumns; ++col) screen.Set(col, row, Cell{'x', 0x07});
-  }
-  screen.SetWindow(1, 1, 80, 24);
-  screen.GotoXY(3, 2);
-  screen.attr = 0x1E;
-  return screen;
-}
-
-std::string Row2(const Screen& screen) {
-  std::string text;
-  for (int col = 1; col <= 10; ++col) text.push_back(static_cast<char>(screen.Get(col, 2).ch));
-  return text;
-}
-
 struct Case {
   std::string input;
   int x, y;                         // cursor afterwards
@@ -111,7 +92,7 @@ TEST(AnsiParser, SequencesOnTheScreenAndInTheCapture) {
     EXPECT_EQ(screen.WhereX(), c.x);
     EXPECT_EQ(screen.WhereY(), c.y);
     EXPECT_EQ(screen.attr, c.attr);
-    EXPECT_EQ(Row2(screen), c.row2);
+    EXPECT_EQ(RowText(screen, 2), c.row2);
     EXPECT_EQ(screen.Get(3, 2).attr, c.attr3);
     EXPECT_EQ(harness.capture, c.capture.empty() ? c.input : c.capture);
   }
@@ -163,7 +144,7 @@ TEST(AnsiParser, AnOverlongSequenceKeepsItsStartAndFinalByte) {
   harness.Feed("\e[" + body + "mX\e[1m");
   std::string expected = "\e[" + body.substr(0, 253) + "mX\e[1m";
   EXPECT_EQ(harness.capture, expected);
-  EXPECT_EQ(Row2(screen), "xxXxxxxxxx");
+  EXPECT_EQ(RowText(screen, 2), "xxXxxxxxxx");
   EXPECT_EQ(screen.Get(3, 2).attr, 0x0F);  // the sequence was carried out: m without parameters
   EXPECT_TRUE(harness.parser.BoldOn);      // and the next one is read as usual
 

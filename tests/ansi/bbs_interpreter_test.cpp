@@ -14,27 +14,6 @@ namespace {
 
 using namespace std::string_literals;
 
-// As in the classic interpreter's tests: the window is rows 1-24 (the status line below), every
-// cell an 'x', the cursor at column 3 of row 2, yellow on blue.
-Screen StartScreen() {
-  Screen screen(25);
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= Screen::kColumns; ++col) screen.Set(col, row, Cell{'x', 0x07});
-  }
-  screen.SetWindow(1, 1, 80, 24);
-  screen.GotoXY(3, 2);
-  screen.attr = 0x1E;
-  return screen;
-}
-
-std::string RowText(const Screen& screen, int row, int first = 1, int count = 10) {
-  std::string text;
-  for (int col = first; col < first + count; ++col) {
-    text.push_back(static_cast<char>(screen.Get(col, row).ch));
-  }
-  return text;
-}
-
 struct Case {
   std::string input;
   int x, y;                         // cursor afterwards

@@ -26,7 +26,9 @@ std::vector<std::string> FuzzSeeds() {
       "\x00\x1b[?25hHello\x1b[=7l\x1b[1;24r\x1b[100C\x1b[;5f\x1b[31;32;33;34;35;36;37;41;5m"s,
       "\x83\x1b\x00[3\0001m\x1bX\x07\x08\x1b[M\x0e\x1b[6n"s,
       "\x04\t\x1b[?33h\x1b[5;38;5;196;48;2;1;2;3m\x1b[1;9;9;9t\x1b[3@\x1b[2P\x1b[4X\x1b[2L\x1b[M"
-      "\x1b[S\x1b[T\x1b[1K\x1b[1J\x1b" "7\x1b" "8\x1b]8;;x\x07\x1bPq\x1b\\\x1b(B\x1b[6n\x1b[5n"s,
+      "\x1b[S\x1b[T\x1b[1K\x1b[1J\x1b"
+      "7\x1b"
+      "8\x1b]8;;x\x07\x1bPq\x1b\\\x1b(B\x1b[6n\x1b[5n"s,
       "\x06\x1b[999;999H\x1b[;;;;;;;;;;;;;;;;;;;;;1m" + std::string(90, 'w') + "\r\n\x1b\x1b[1;"s,
   };
 }

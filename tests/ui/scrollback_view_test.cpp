@@ -58,9 +58,9 @@ TEST_F(ScrollbackViewTest, KeysMoveOverTheKeptAndTheLiveRows) {
     ExtKey key;
     std::string top;
   } steps[] = {
-      {Ext(scan::kPgUp), "kept 28"}, {Ext(scan::kUp), "kept 27"},   {Ext(scan::kHome), "kept 1"},
-      {Ext(scan::kUp), "kept 1"},    {Ext(scan::kDown), "kept 2"},  {Ext(scan::kPgDn), "kept 25"},
-      {Ext(scan::kEnd), "live 2"},   {Ext(scan::kPgDn), "live 2"},  {ExtKey{'x', 0}, "live 2"},
+      {Ext(scan::kPgUp), "kept 28"}, {Ext(scan::kUp), "kept 27"},  {Ext(scan::kHome), "kept 1"},
+      {Ext(scan::kUp), "kept 1"},    {Ext(scan::kDown), "kept 2"}, {Ext(scan::kPgDn), "kept 25"},
+      {Ext(scan::kEnd), "live 2"},   {Ext(scan::kPgDn), "live 2"}, {ExtKey{'x', 0}, "live 2"},
   };
   for (const Step& step : steps) {
     EXPECT_TRUE(view.Key(step.key));

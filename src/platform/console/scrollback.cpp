@@ -11,7 +11,8 @@ void Scrollback::Push(const Cell* row) {
     // Room is taken as rows come, so that a short session costs little; the ring's own size is
     // never exceeded.
     if (cells_.size() == cells_.capacity()) {
-      cells_.reserve(std::min(capacity_ * kWidth, std::max<size_t>(cells_.size() * 2, 64 * kWidth)));
+      cells_.reserve(
+          std::min(capacity_ * kWidth, std::max<size_t>(cells_.size() * 2, 64 * kWidth)));
     }
     cells_.insert(cells_.end(), row, row + kWidth);
     ++size_;
