@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "\n"
     "A full-screen terminal for calling bulletin-board systems through a Hayes modem.\n"
     "It keeps its files (harbelin.cnf, harbelin.mac, harbelin.exp, harbelin.dir,\n"
-    "harbelin.log, harbelin.hlp) in the current directory.\n"
+    "harbelin.log, harbelin.hlp, harbelin.ans) in the current directory.\n"
     "\n"
     "  /DIAL=n        dial entry n of the dialing directory at start\n"
     "  /SCRIPT=name   run the script name.SCR after start\n"
@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "A device uses RTS/CTS flow control; add ',noflow' (/dev/ttyS0,noflow) for a\n"
     "cable without those wires.\n"
     "HARBELIN_PRINTER names the printer (a file, or '|command'); COMSPEC or SHELL\n"
-    "the command interpreter.\n";
+    "the command interpreter. HARBELIN_ANSI=bbs or classic starts in that rendering\n"
+    "(F8 switches it).\n";
 
 }  // namespace
 
