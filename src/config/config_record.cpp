@@ -124,10 +124,7 @@ void LoadConfiguration() {
   if (first_run) {
     std::array<uint8_t, kConfigRecordSize> image{};
     EncodeConfig(DefaultConfig(), image);
-    RecordFile file(kConfigRecordSize);
-    file.Create(kConfigFileName);
-    file.Write(image);
-    file.Close();
+    RaiseOnError(CreateRecords(kConfigFileName, kConfigRecordSize, image), kConfigFileName);
     WriteLine("No config file found.  Going to setup.");
     Delay(1000);
   }

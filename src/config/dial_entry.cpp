@@ -157,7 +157,7 @@ void CheckDefaultDirectory() {
   std::string name = Config().DefaultDirectory.str() + ".dir";
   if (CanOpenForReading(name)) return;
   WriteLine("Harbelin.dir not found --> Creating it.");
-  RaiseOnError(DirectoryFile::Create(name, EmptyEntry(), Privacy::kOwnerOnly));
+  RaiseOnError(DirectoryFile::Create(name, EmptyEntry(), Privacy::kOwnerOnly), name);
 }
 
 void SetDirectoryRedraw(void (*redraw)()) {

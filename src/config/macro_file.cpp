@@ -19,7 +19,7 @@ using MacroFile = RecordTable<MacroText, kMacroRecordSize, kMacroCount, EncodeMa
 }  // namespace
 
 void CreateMacroFile() {
-  RaiseOnError(MacroFile::Create(kMacroFileName, MacroText()));
+  RaiseOnError(MacroFile::Create(kMacroFileName, MacroText()), kMacroFileName);
 }
 
 // Macro n is record n - 1; 0 wraps far beyond the table and is refused with the others.

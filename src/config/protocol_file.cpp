@@ -35,7 +35,7 @@ ProtocolEntry PlaceholderProtocol() {
 
 void CreateProtocolFile() {
   WriteLine("Could not find HARBELIN.EXP --> Creating it.");
-  RaiseOnError(ProtocolFile::Create(kProtocolFileName, PlaceholderProtocol()));
+  RaiseOnError(ProtocolFile::Create(kProtocolFileName, PlaceholderProtocol()), kProtocolFileName);
 }
 
 DosStatus ReadProtocolTable(ProtocolTable& table) {

@@ -42,24 +42,41 @@ void SayForLater(const std::string& line) {
   epilogue.push_back(line);
 }
 
+// A terminating signal ends the program as the user's own exit does: no box.
 void ExitHandler() {
   const ExitState& state = TheExitState();
-  if (state.code != 0) {
+  if (state.code != 0 && state.signal == 0) {
+    // What failed, in words, gets a row of its own between the number and the request.
+    const int words_rows = state.words.empty() ? 0 : 1;
     Window(1, 1, 80, Scr().Rows());
     SetTextAttr(0x07);
     ClrScr();
-    DrawBox(5, 10, 75, 13, 0x1F, 2);
+    DrawBox(5, 10, 75, 13 + words_rows, 0x1F, 2);
     SetTextAttr(0x1F);
     GotoXY(7, 11);
     Write("Error # " + std::to_string(state.code) + " has occurred at address " +
           std::to_string(state.segment) + ":" + std::to_string(state.offset) + ".");
-    GotoXY(7, 12);
+    if (words_rows != 0) {
+      GotoXY(7, 12);
+      Write(std::string_view(state.words).substr(0, 67));
+    }
+    GotoXY(7, 12 + words_rows);
     WriteLine("Please notify Orlund immediately.");
     TheExitState().report_suppressed = true;
     GotoXY(1, 20);
   }
   WriteLine(kFarewell);
   SetExitHook(saved_exit_hook);
+}
+
+// The way out of the terminal: a connected line is hung up, the call that has just ended is
+// booked, and the whole screen is cleared for the farewell.
+void LeaveTerminal() {
+  if (com_carrier()) HangUp();
+  UpdateStatusLine();
+  Window(1, 1, 80, Scr().Rows());
+  SetTextAttr(0x0F);
+  ClrScr();
 }
 
 void ShowSplash() {
@@ -184,19 +201,17 @@ const std::vector<std::string>& Epilogue() {
 }
 
 int RunHarbelin(const std::vector<std::string>& args) {
+  epilogue.clear();
   StartModules();
-  ExitState state;
-  try {
-    StartUp(args);
-  } catch (const ProgramHalt& halt) {
-    state.code = halt.code;
-  } catch (const RunTimeError& error) {
-    state.code = error.code;
-    state.run_time_error = true;
-    state.segment = error.segment;
-    state.offset = error.offset;
+  ExitState state = RunToEnd([&] { StartUp(args); });
+  if (state.signal != 0) {
+    // Asked to end by a signal: the line is hung up and the call booked as on the user's own
+    // exit. Should that fail, the failure is the end to report.
+    ExitState left = RunToEnd(LeaveTerminal);
+    if (left.code != 0) state = left;
   }
   RunExitChain(state);
+  for (std::string& line : RunTimeReport(TheExitState())) epilogue.push_back(std::move(line));
   // The line devices close here, while everything they rely on still stands.
   ResetPortBus();
   return state.code;
@@ -209,12 +224,7 @@ void ConfirmExit() {
   uint8_t key = ReadExtKey().character;
   Terminal.ExitRequested = key != 'N' && key != 'n';
   CloseWindow();
-  if (!Terminal.ExitRequested) return;
-  if (com_carrier()) HangUp();
-  UpdateStatusLine();
-  Window(1, 1, 80, Scr().Rows());
-  SetTextAttr(0x0F);
-  ClrScr();
+  if (Terminal.ExitRequested) LeaveTerminal();
 }
 
 void ToggleScreenLines() {

@@ -131,16 +131,10 @@ bool EnsureHelpFile(std::string* why) {
   std::error_code ignored;
   if (std::filesystem::exists(ResolveFileName(kHelpFileName), ignored)) return true;
   const std::string_view text = BuiltInHelpText();
-  ByteFile file;
-  DosStatus status = file.TryCreate(kHelpFileName);
-  const bool created = status.ok();
-  if (created) {
-    status = file.TryWrite({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-    if (DosStatus closed = file.TryClose(); status.ok()) status = closed;
-  }
+  // Written whole or not at all: a half-written file would pass for the help file from now on.
+  DosStatus status = TryWriteWholeFile(
+      kHelpFileName, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   if (status.ok()) return true;
-  // A half-written file would pass for the help file from now on.
-  if (created) (void)TryDeleteFile(kHelpFileName);
   if (why != nullptr) *why = "Could not write harbelin.hlp: " + std::string(status.message()) + ".";
   return false;
 }

@@ -25,7 +25,7 @@ DosStatus TryDumpScreen(std::string_view name, int first, int last) {
 }
 
 void DumpScreen(std::string_view name, int first, int last, SourcePlace where) {
-  RaiseOnError(TryDumpScreen(name, first, last), where);
+  RaiseOnError(TryDumpScreen(name, first, last), name, where);
 }
 
 DosStatus TryDumpScreenFile(std::string_view name) {
@@ -33,7 +33,7 @@ DosStatus TryDumpScreenFile(std::string_view name) {
 }
 
 void DumpScreenFile(std::string_view name, SourcePlace where) {
-  RaiseOnError(TryDumpScreenFile(name), where);
+  RaiseOnError(TryDumpScreenFile(name), name, where);
 }
 
 }  // namespace harbelin

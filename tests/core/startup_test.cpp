@@ -1,16 +1,22 @@
 // The program's life against the in-memory console: a first start in an empty directory, the
-// banner and the init string, leaving with Alt-X, and a port that cannot be installed.
+// banner and the init string, leaving with Alt-X, a port that cannot be installed, and every
+// other way the program can end: a file it cannot read or make, an exception, a signal.
 #include "core/startup.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "ansi/ansi.h"
 #include "core/terminal_fixture.h"
 #include "serial/com.h"
 #include "serial/com_driver.h"
+#include "ui/text_helpers.h"
 
 namespace harbelin {
 namespace {
@@ -21,7 +27,8 @@ class RecordingConsole : public MemoryConsole {
  public:
   std::vector<std::string> at_delay, at_key, at_flush;
   std::vector<Rect> window_at_key;
-  std::function<void()> pump;  // moves the synchronous UART's bytes, as time passing would
+  std::function<void()> pump;     // moves the synchronous UART's bytes, as time passing would
+  std::function<void()> on_idle;  // runs each time the program waits with no key left
   int idle_waits = 0;
   std::string Screen() const {
     std::string text;
@@ -45,6 +52,7 @@ class RecordingConsole : public MemoryConsole {
   }
   WaitResult Wait(int timeout_ms) override {
     if (pump) pump();
+    if (PendingKeys() == 0 && on_idle) on_idle();
     if (PendingKeys() == 0 && ++idle_waits > 100) throw KeysExhausted();
     return MemoryConsole::Wait(timeout_ms);
   }
@@ -89,6 +97,17 @@ class StartupTest : public testing::Test {
   }
   // What the runs since the last call sent to the line.
   std::string Sent() { return std::exchange(sent_, {}); }
+  // A first run that leaves with Alt-X, so that every file is there.
+  void MakeFiles() {
+    if (!fs::exists("harbelin.cnf")) LeaveFirstRunSetup();
+    console_.Type("x");
+    console_.Extended(45);
+    console_.Type("y");
+    ASSERT_EQ(Run(), 0);
+  }
+  bool ScreenShows(const std::string& text) const {
+    return console_.Screen().find(text) != std::string::npos;
+  }
 
   ScopedWorkDir work_dir_;
   RecordingConsole console_;
@@ -293,6 +312,111 @@ TEST_F(StartupTest, TheDialOptionDialsItsEntryInArgumentOrder) {
   ASSERT_GE(console_.at_key.size(), 3u);
   EXPECT_NE(console_.at_key[1].find("There is no directory entry 200."), std::string::npos);
   EXPECT_EQ(DirectoryFileName, "harbelin.DIR");
+}
+
+// Whether text is prefix, then two numbers joined by ':' (four hex digits each when hex, else
+// decimal), then a full stop.
+bool IsPlace(const std::string& text, const std::string& prefix, bool hex) {
+  if (!text.starts_with(prefix)) return false;
+  std::string rest = text.substr(prefix.size());
+  size_t colon = rest.find(':');
+  if (colon == std::string::npos || rest.empty() || rest.back() != '.') return false;
+  std::string segment = rest.substr(0, colon), offset = rest.substr(colon + 1);
+  offset.pop_back();
+  auto digits = [hex](const std::string& n) {
+    return !n.empty() && (!hex || n.size() == 4) && std::all_of(n.begin(), n.end(), [hex](char c) {
+      return hex ? std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(c)
+                 : std::isdigit(static_cast<unsigned char>(c));
+    });
+  };
+  return digits(segment) && digits(offset);
+}
+
+// The run-time's own report: its number and place, then what failed in words.
+void ExpectReport(const std::vector<std::string>& report, int code, const std::string& words) {
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_TRUE(IsPlace(report[0], "Runtime error " + std::to_string(code) + " at ", true))
+      << report[0];
+  EXPECT_EQ(report[1], words);
+}
+
+// Before the exit handler is chained in, no box is drawn: the run-time reports the failure once
+// the full screen is left, and the program ends with its number.
+TEST_F(StartupTest, AFailureBeforeTheExitHandlerIsReportedInWordsAfterTheEnd) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    int code;
+    std::string words;
+    bool setup = false;  // a first start, whose setup runs before the failure
+  };
+  const Case cases[] = {
+      {"empty configuration", [] { WriteWholeFile("harbelin.cnf", ""); }, 100,
+       "harbelin.cnf: shorter than 512 bytes"},
+      {"100-byte configuration", [] { WriteWholeFile("harbelin.cnf", std::string(100, 'x')); }, 100,
+       "harbelin.cnf: shorter than 512 bytes"},
+      {"directory for the configuration", [] { fs::create_directory("harbelin.cnf"); }, 5,
+       "harbelin.cnf: Is a directory"},
+      {"directory for the protocols", [] { fs::create_directory("harbelin.exp"); }, 5,
+       "harbelin.exp: Is a directory"},
+      {"directory for the dialing directory", [] { fs::create_directory("HARBELIN.DIR"); }, 5,
+       "harbelin.dir: Is a directory", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) fs::remove_all(entry);
+    c.prepare();
+    if (c.setup) LeaveFirstRunSetup();
+    EXPECT_EQ(Run(), c.code);
+    ExpectReport(Epilogue(), c.code, c.words);
+    EXPECT_FALSE(ScreenShows("Error # "));
+    EXPECT_FALSE(ScreenShows("Thanks for using"));
+    EXPECT_FALSE(ComDriverState().installed);
+  }
+}
+
+// Later ends go through the exit handler: its box says in words what failed, and the run-time
+// says nothing more.
+TEST_F(StartupTest, AFailureAfterTheExitHandlerShowsTheWordsInTheBox) {
+  fs::create_directory("harbelin.mac");
+  LeaveFirstRunSetup();
+  console_.Type("x");
+  EXPECT_EQ(Run(), 5);
+  EXPECT_TRUE(IsPlace(TrimRight(console_.RowText(11).substr(6, 60)),
+                      "Error # 5 has occurred at address ", false))
+      << console_.RowText(11);
+  EXPECT_EQ(console_.RowText(12).substr(4, 31), "\xB3 harbelin.mac: Is a directory ");
+  EXPECT_EQ(console_.RowText(13).substr(6, 33), "Please notify Orlund immediately.");
+  EXPECT_EQ(console_.RowText(14).substr(4, 3), "\xC0\xC4\xC4");  // the box grew by a row
+  EXPECT_EQ(console_.RowText(20).substr(0, 32), "Thanks for using Harbelin v1.72!");
+  EXPECT_TRUE(Epilogue().empty());
+}
+
+// A full disk at the first start: the file that did not fit is not there at all (no empty file
+// that every later start would trip over), and the next start, with room again, makes it.
+TEST_F(StartupTest, AFileThatDoesNotFitIsNotLeftBehindAndTheNextStartMakesIt) {
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 1000;  // room for harbelin.cnf and harbelin.exp, not for the directory
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  LeaveFirstRunSetup();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int code = Run();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(code, 101);
+  ExpectReport(Epilogue(), 101, "harbelin.dir: File too large");
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    left.push_back(entry.path().filename().string() + " " + std::to_string(entry.file_size()));
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"harbelin.cnf 512", "harbelin.exp 930"}));
+
+  MakeFiles();
+  EXPECT_EQ(fs::file_size("harbelin.dir"), 11000u);
 }
 
 }  // namespace

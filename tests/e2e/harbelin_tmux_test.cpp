@@ -71,9 +71,9 @@ class HarbelinTmuxTest : public ::testing::Test {
 
   std::string TcpLine() const { return "tcp:127.0.0.1:" + std::to_string(board_->port()); }
 
-  // Starts harbelin in a new pane; com2 is what HARBELIN_COM2 says, empty for the built-in
-  // modem. The pane's shell reports the exit code and then keeps the pane readable.
-  void Start(const std::string& com2 = "", const Setting& setting = {}) {
+  // The shell command that runs harbelin; com2 is what HARBELIN_COM2 says, empty for the
+  // built-in modem.
+  static std::string Harbelin(const std::string& com2 = "", const Setting& setting = {}) {
     std::string env =
         "env -u HARBELIN_COM1 -u HARBELIN_COM2 -u HARBELIN_COM3 -u HARBELIN_COM4 "
         "-u HARBELIN_PRINTER TERM=" +
@@ -81,12 +81,22 @@ class HarbelinTmuxTest : public ::testing::Test {
     if (!com2.empty()) env += " HARBELIN_COM2=" + ShellQuote(com2);
     std::string command = ShellQuote(HARBELIN_PATH);
     for (const std::string& arg : setting.args) command += " " + ShellQuote(arg);
+    return env + " " + command;
+  }
+
+  // Runs a shell script in a new pane, in the test's directory; the pane stays readable after.
+  void StartScript(const std::string& script, const Setting& setting = {}) {
     pane_.emplace(80, setting.rows,
-                  "cd " + ShellQuote(dir_.string()) + " && " + env + " " + command +
-                      "; echo EXIT=$?; sleep 600",
-                  dir_, setting.log_output ? OutputLog() : fs::path());
+                  "cd " + ShellQuote(dir_.string()) + " && " + script + "; sleep 600", dir_,
+                  setting.log_output ? OutputLog() : fs::path());
   }
   fs::path OutputLog() const { return dir_ / "terminal.out"; }
+
+  // Starts harbelin in a new pane. The pane's shell reports the exit code and then keeps the
+  // pane readable.
+  void Start(const std::string& com2 = "", const Setting& setting = {}) {
+    StartScript(Harbelin(com2, setting) + "; echo EXIT=$?", setting);
+  }
 
   // Waits for the splash. A first start shows the setup menu before it: Esc leaves the menu,
   // then N keeps the defaults.
@@ -448,6 +458,104 @@ TEST_F(HarbelinTmuxTest, PortFiveEndsWithTheReasonTheErrorBoxAndTheFarewell) {
       Contains(history, "\nTo change your setup, delete HARBELIN.CNF and run program again.\n"))
       << history;
   EXPECT_FALSE(Contains(history, "Installed on com")) << history;
+}
+
+// Whether this test may mount a tmpfs in a mount namespace of its own.
+bool CanMountTmpfs() {
+  int status = -1;
+  RunCaptured({"unshare", "-rm", "sh", "-c", "mkdir -p probe && mount -t tmpfs tmpfs probe"},
+              &status);
+  std::filesystem::remove("probe");
+  return status == 0;
+}
+
+// Runs a script in a mount namespace of its own (as its root), where it may mount file systems
+// that vanish with it.
+std::string InNamespace(const std::string& script) {
+  return "unshare -rm sh -c " + ShellQuote(script);
+}
+
+struct StartFailure {
+  const char* name;
+  const char* setup;  // shell commands run in the working directory first
+  bool mounts;
+  int code;
+  const char* words;
+};
+
+void PrintTo(const StartFailure& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HarbelinStartFailureTest : public HarbelinTmuxTest,
+                                 public ::testing::WithParamInterface<StartFailure> {};
+
+// A start that cannot read or make its files ends with the run-time's report and a line that
+// says what failed, readable in the terminal after the end, and the exit code of the failure.
+TEST_P(HarbelinStartFailureTest, EndsWithTheReportInWords) {
+  const StartFailure& c = GetParam();
+  if (c.mounts && !CanMountTmpfs()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string script = std::string(c.setup) + " && " + Harbelin() + "; echo EXIT=$?";
+  StartScript(c.mounts ? InNamespace(script) : script);
+  EXPECT_EQ(ExitCode(), c.code) << pane_->History();
+  const std::string history = pane_->History();
+  const std::string report = "Runtime error " + std::to_string(c.code) + " at ";
+  const size_t at = history.find(report);
+  ASSERT_NE(at, std::string::npos) << history;
+  // "Runtime error 100 at 3A7F:0093." on a line of its own, then the words.
+  EXPECT_EQ(history.find(".\n" + std::string(c.words) + "\nEXIT=", at), at + report.size() + 9)
+      << history;
+  EXPECT_FALSE(Contains(history, "Error # ")) << history;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HarbelinStartFailureTest,
+    ::testing::Values(StartFailure{"ShortConfiguration", "head -c 100 /dev/zero > harbelin.cnf",
+                                   false, 100, "harbelin.cnf: shorter than 512 bytes"},
+                      StartFailure{"DirectoryInTheWay", "mkdir harbelin.exp", false, 5,
+                                   "harbelin.exp: Is a directory"},
+                      StartFailure{"ReadOnlyDirectory",
+                                   "mkdir ro && mount -t tmpfs -o ro tmpfs ro && cd ro", true, 150,
+                                   "harbelin.cnf: Read-only file system"}),
+    [](const ::testing::TestParamInfo<StartFailure>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// The first start on a full disk leaves no empty file behind; once there is room again the next
+// start makes every file and runs.
+TEST_F(HarbelinTmuxTest, AFullDiskLeavesNoEmptyFileAndTheNextStartRuns) {
+  if (!CanMountTmpfs()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  // The files and their sizes, into a file outside the tmpfs that appears whole.
+  auto sizes = [](const std::string& into) {
+    return "for f in *; do echo \"$f $(wc -c < \"$f\")\"; done > ../" + into + ".part && mv ../" +
+           into + ".part ../" + into;
+  };
+  StartScript(
+      InNamespace("mkdir full && mount -t tmpfs -o size=64k tmpfs full && cd full && "
+                  "{ cat /dev/zero > filler 2>/dev/null; " +
+                  sizes("first") + "; } ; " + Harbelin() + "; echo EXIT=$?; " + sizes("after") +
+                  "; until [ -e ../go ]; do sleep 0.05; done; rm filler; " + Harbelin() +
+                  "; echo EXIT=$?; " + sizes("second")));
+  ASSERT_EQ(ExitCode(), 101) << pane_->History();
+  EXPECT_TRUE(Contains(pane_->History(), "harbelin.cnf: No space left on device\nEXIT=101"))
+      << pane_->History();
+  ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_ / "after").empty(); }));
+  EXPECT_EQ(ReadWholeFile(dir_ / "after"), ReadWholeFile(dir_ / "first"));  // the filler alone
+
+  WriteWholeFile(dir_ / "go", "");  // room again, and the next start
+
+  ASSERT_TRUE(PassSplash());
+  pane_->Keys("M-x");
+  ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?")) << pane_->History();
+  pane_->Keys("y");
+  ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_ / "second").empty(); }));
+  EXPECT_EQ(ExitCode(), 0) << pane_->History();
+  const std::string second = ReadWholeFile(dir_ / "second");
+  for (const char* made : {"harbelin.cnf 512\n", "harbelin.dir 11000\n", "harbelin.exp 930\n",
+                           "harbelin.mac 600\n", "harbelin.hlp "}) {
+    EXPECT_TRUE(Contains(second, made)) << second;
+  }
+  EXPECT_FALSE(Contains(second, " 0\n")) << second;
 }
 
 // The status line on row 25: line state, colours, a clock that moves by itself while nothing

@@ -465,14 +465,7 @@ TEST_F(ComTest, AFatalEndStillHandsThePortBack) {
   com_module_start();  // chained once only
   SetReg(Uart::kMcr, 0x01);
   Install();
-  try {
-    RunError(101);
-  } catch (const RunTimeError& error) {
-    ExitState end;
-    end.code = error.code;
-    end.run_time_error = true;
-    RunExitChain(end);
-  }
+  RunExitChain(RunToEnd([] { RunError(101, "capture.txt", "No space left on device"); }));
   EXPECT_FALSE(state.installed);
   EXPECT_EQ(Reg(Uart::kMcr), 0x01);
   EXPECT_EQ(Reg(Uart::kIer), 0x00);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/ascii.h"
@@ -60,14 +61,30 @@ int WriteError(int err) {
   return err == EROFS ? dos_error::kWriteProtected : dos_error::kDiskWriteError;
 }
 
+// The host's own words for an errno value ("No space left on device").
+std::string HostReason(int err) {
+  char buffer[128];
+  return strerror_r(err, buffer, sizeof buffer);
+}
+
+DosStatus OpenFailure(int err, const std::string& path) {
+  return {OpenError(err, path), HostReason(err)};
+}
+
+DosStatus WriteFailure(int err) {
+  return {WriteError(err), HostReason(err)};
+}
+
+const DosStatus kIsDirectory{dos_error::kAccessDenied, "Is a directory"};
+
 // Opens a resolved name; a directory is refused as DOS refused it.
 DosStatus OpenFd(std::string_view name, int flags, mode_t mode, UniqueFd& fd) {
   std::string path = ResolveFileName(name);
   if (path.empty()) return {dos_error::kFileNotFound};
   UniqueFd opened(open(path.c_str(), flags | O_CLOEXEC, mode));
-  if (!opened) return {OpenError(errno, path)};
+  if (!opened) return OpenFailure(errno, path);
   struct stat st;
-  if (fstat(opened.get(), &st) != 0 || S_ISDIR(st.st_mode)) return {dos_error::kAccessDenied};
+  if (fstat(opened.get(), &st) != 0 || S_ISDIR(st.st_mode)) return kIsDirectory;
   fd = std::move(opened);
   return {};
 }
@@ -78,8 +95,8 @@ DosStatus CreateFd(std::string_view name, int flags, Privacy privacy, UniqueFd& 
   // An existing file keeps its permissions through O_CREAT; one that will hold passwords must
   // not stay readable by others.
   if (status.ok() && privacy == Privacy::kOwnerOnly && fchmod(fd.get(), 0600) != 0) {
+    status = {dos_error::kAccessDenied, HostReason(errno)};
     fd.Reset();
-    return {dos_error::kAccessDenied};
   }
   return status;
 }
@@ -98,14 +115,14 @@ std::optional<size_t> ReadFully(int fd, std::span<uint8_t> buffer) {
 }
 
 DosStatus WriteFully(int fd, std::span<const uint8_t> bytes) {
-  if (int err = WriteAll(fd, bytes); err != 0) return {WriteError(err)};
+  if (int err = WriteAll(fd, bytes); err != 0) return WriteFailure(err);
   return {};
 }
 
 DosStatus CloseFd(UniqueFd& fd) {
   const int result = close(fd.Release());
   // The descriptor is gone even when close reports an error (Linux never retries it).
-  return result == 0 || errno == EINTR ? DosStatus{} : DosStatus{dos_error::kDiskWriteError};
+  return result == 0 || errno == EINTR ? DosStatus{} : WriteFailure(errno);
 }
 
 DosStatus FileBytes(int fd, uint64_t& bytes) {
@@ -184,8 +201,8 @@ bool CanOpenForReading(std::string_view name) {
 DosStatus TryDeleteFile(std::string_view name) {
   std::string path = ResolveFileName(name);
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {dos_error::kAccessDenied};
-  if (unlink(path.c_str()) != 0) return {OpenError(errno, path)};
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIsDirectory;
+  if (unlink(path.c_str()) != 0) return OpenFailure(errno, path);
   return {};
 }
 
@@ -197,6 +214,7 @@ RecordFile::~RecordFile() {
 
 DosStatus RecordFile::TryCreate(std::string_view name, Privacy privacy) {
   if (fd_) (void)TryClose();
+  name_ = name;
   DosStatus status = CreateFd(name, O_RDWR, privacy, fd_);
   writable_ = status.ok();
   return status;
@@ -204,6 +222,7 @@ DosStatus RecordFile::TryCreate(std::string_view name, Privacy privacy) {
 
 DosStatus RecordFile::TryOpen(std::string_view name, Access access) {
   if (fd_) (void)TryClose();
+  name_ = name;
   DosStatus status = OpenFd(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0, fd_);
   writable_ = status.ok() && access == Access::kReadWrite;
   return status;
@@ -215,9 +234,14 @@ DosStatus RecordFile::TryRead(std::span<uint8_t> record) {
   off_t start = lseek(fd_.get(), 0, SEEK_CUR);
   std::optional<size_t> got = ReadFully(fd_.get(), record);
   if (!got || *got != record_size_) {
+    const int err = errno;
     // A short record is not taken: the position goes back to where the read started.
     if (start >= 0) lseek(fd_.get(), start, SEEK_SET);
-    return {dos_error::kDiskReadError};
+    if (!got) return {dos_error::kDiskReadError, HostReason(err)};
+    return {dos_error::kDiskReadError,
+            "shorter than " +
+                std::to_string(static_cast<uint64_t>(start < 0 ? 0 : start) + record_size_) +
+                " bytes"};
   }
   return {};
 }
@@ -304,11 +328,43 @@ DosStatus WriteRecords(std::string_view name, size_t record_size, uint32_t first
 
 DosStatus CreateRecords(std::string_view name, size_t record_size, std::span<const uint8_t> records,
                         Privacy privacy) {
-  RecordFile file(record_size);
-  return WithRecords(file, file.TryCreate(name, privacy), [&] {
-    return EachRecord(records, record_size,
-                      [&](std::span<const uint8_t> r) { return file.TryWrite(r); });
-  });
+  return TryWriteWholeFile(name, records.first(records.size() / record_size * record_size),
+                           privacy);
+}
+
+DosStatus TryWriteWholeFile(std::string_view name, std::span<const uint8_t> bytes,
+                            Privacy privacy) {
+  const std::string path = ResolveFileName(name);
+  if (path.empty()) return {dos_error::kFileNotFound};
+  struct stat existing;
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return kIsDirectory;
+  // Hidden, and named after this process, so that no other program's half-written file is
+  // ever taken or removed.
+  const std::string dir(DirectoryPart(path));
+  const std::string beside =
+      dir + "." + path.substr(dir.size()) + "." + std::to_string(getpid()) + ".new";
+  const mode_t mode = privacy == Privacy::kOwnerOnly ? 0600 : 0666;
+  UniqueFd fd(open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!fd && errno == EEXIST) {
+    // Left by an earlier process of the same number that did not get to its end.
+    unlink(beside.c_str());
+    fd = UniqueFd(open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  }
+  if (!fd) return OpenFailure(errno, path);
+  DosStatus status = WriteFully(fd.get(), bytes);
+  if (status.ok() && exists) {
+    const mode_t kept = existing.st_mode & (privacy == Privacy::kOwnerOnly ? 0700 : 07777);
+    if (fchmod(fd.get(), kept) != 0) status = {dos_error::kAccessDenied, HostReason(errno)};
+  }
+  if (status.ok() && fsync(fd.get()) != 0) status = WriteFailure(errno);
+  DosStatus closed = CloseFd(fd);
+  if (status.ok()) status = closed;
+  if (status.ok() && rename(beside.c_str(), path.c_str()) != 0) {
+    status = OpenFailure(errno, path);
+  }
+  if (!status.ok()) unlink(beside.c_str());
+  return status;
 }
 
 // ---- ByteFile ----
@@ -319,6 +375,7 @@ ByteFile::~ByteFile() {
 
 DosStatus ByteFile::TryCreate(std::string_view name, Privacy privacy) {
   if (fd_) (void)TryClose();
+  name_ = name;
   DosStatus status = CreateFd(name, O_RDWR, privacy, fd_);
   writable_ = status.ok();
   return status;
@@ -326,6 +383,7 @@ DosStatus ByteFile::TryCreate(std::string_view name, Privacy privacy) {
 
 DosStatus ByteFile::TryOpen(std::string_view name, Access access) {
   if (fd_) (void)TryClose();
+  name_ = name;
   DosStatus status = OpenFd(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0, fd_);
   writable_ = status.ok() && access == Access::kReadWrite;
   return status;
@@ -333,6 +391,7 @@ DosStatus ByteFile::TryOpen(std::string_view name, Access access) {
 
 DosStatus ByteFile::TryAppend(std::string_view name) {
   if (fd_) (void)TryClose();
+  name_ = name;
   DosStatus status = OpenFd(name, O_RDWR | O_CREAT, 0666, fd_);
   if (status.ok() && lseek(fd_.get(), 0, SEEK_END) < 0) {
     CloseFd(fd_);
@@ -394,6 +453,7 @@ TextFile::~TextFile() {
 
 DosStatus TextFile::TryOpenRead(std::string_view name) {
   if (fd_) (void)TryClose();
+  name_ = name;
   DosStatus status = OpenFd(name, O_RDONLY, 0, fd_);
   reading_ = status.ok();
   at_end_ = false;
@@ -404,6 +464,7 @@ DosStatus TextFile::TryOpenRead(std::string_view name) {
 
 DosStatus TextFile::TryCreate(std::string_view name, Privacy privacy) {
   if (fd_) (void)TryClose();
+  name_ = name;
   reading_ = false;
   buffer_.clear();
   return CreateFd(name, O_WRONLY, privacy, fd_);
@@ -411,6 +472,7 @@ DosStatus TextFile::TryCreate(std::string_view name, Privacy privacy) {
 
 DosStatus TextFile::TryAppend(std::string_view name) {
   if (fd_) (void)TryClose();
+  name_ = name;
   reading_ = false;
   buffer_.clear();
   return OpenFd(name, O_WRONLY | O_CREAT | O_APPEND, 0666, fd_);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/exit_hooks.h"
@@ -39,14 +40,24 @@ inline constexpr int kHardwareFailure = 162;
 std::string_view DosErrorMessage(int code);
 
 struct DosStatus {
-  int code = 0;  // 0 for success, else a DOS error number
+  DosStatus() = default;
+  DosStatus(int error_code, std::string host_detail = {})
+      : code(error_code), detail(std::move(host_detail)) {}
+  int code = 0;        // 0 for success, else a DOS error number
+  std::string detail;  // what the host system said, when it said more than the number does
   bool ok() const { return code == 0; }
+  // The DOS text of the number, as boxes show it.
   std::string_view message() const { return DosErrorMessage(code); }
+  // Why it failed, as precisely as is known: "No space left on device", "shorter than 512
+  // bytes", else the DOS text.
+  std::string reason() const { return detail.empty() ? std::string(message()) : detail; }
 };
 
-// Raises the run-time error of a failed status, attributed to the caller's source location.
-inline void RaiseOnError(DosStatus status, SourcePlace where = SourcePlace::current()) {
-  if (!status.ok()) RunError(status.code, where);
+// Raises the run-time error of a failed status for the file it concerns ("name: reason"),
+// attributed to the caller's source location.
+inline void RaiseOnError(const DosStatus& status, std::string_view name,
+                         SourcePlace where = SourcePlace::current()) {
+  if (!status.ok()) RunError(status.code, name, status.reason(), where);
 }
 
 // The name under which a file is found: the name itself when it exists as written, else the one
@@ -59,7 +70,7 @@ bool CanOpenForReading(std::string_view name);
 
 [[nodiscard]] DosStatus TryDeleteFile(std::string_view name);
 inline void DeleteFile(std::string_view name, SourcePlace where = SourcePlace::current()) {
-  RaiseOnError(TryDeleteFile(name), where);
+  RaiseOnError(TryDeleteFile(name), name, where);
 }
 
 // Who may read a newly created file. Files holding passwords are created kOwnerOnly; an
@@ -94,38 +105,46 @@ class RecordFile {
 
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
               SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryCreate(name, privacy), where);
+    RaiseOnError(TryCreate(name, privacy), name, where);
   }
   void Open(std::string_view name, Access access = Access::kReadWrite,
             SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryOpen(name, access), where);
+    RaiseOnError(TryOpen(name, access), name, where);
   }
   void Read(std::span<uint8_t> record, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryRead(record), where);
+    RaiseOnError(TryRead(record), name_, where);
   }
   void Write(std::span<const uint8_t> record, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryWrite(record), where);
+    RaiseOnError(TryWrite(record), name_, where);
   }
   void Seek(uint32_t record_number, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TrySeek(record_number), where);
+    RaiseOnError(TrySeek(record_number), name_, where);
   }
   uint32_t FileSize(SourcePlace where = SourcePlace::current()) {
     uint32_t records = 0;
-    RaiseOnError(TryFileSize(records), where);
+    RaiseOnError(TryFileSize(records), name_, where);
     return records;
   }
-  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), where); }
+  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), name_, where); }
 
  private:
   size_t record_size_;
+  std::string name_;  // as last opened or created, for the words of a run-time error
   UniqueFd fd_;
   bool writable_ = false;
 };
 
+// Writes a whole file beside its place and then renames it there, so that the file is written
+// whole or not at all: on failure nothing is left of the new file and an existing one is as it
+// was. An existing file keeps the spelling of its name and its permissions (owner-only ones
+// stay owner-only; kOwnerOnly makes them so).
+[[nodiscard]] DosStatus TryWriteWholeFile(std::string_view name, std::span<const uint8_t> bytes,
+                                          Privacy privacy = Privacy::kShared);
+
 // Whole operations on a file of records, each opening the file, doing its part and closing it
 // again. Read and Write work on the existing file from record first on, bytes.size() /
-// record_size records (the span holds whole records); Create empties or makes the file and
-// writes the records. A failure leaves no file open.
+// record_size records (the span holds whole records); Create makes or replaces the file with
+// the records, whole or not at all (TryWriteWholeFile). A failure leaves no file open.
 [[nodiscard]] DosStatus ReadRecords(std::string_view name, size_t record_size, uint32_t first,
                                     std::span<uint8_t> records);
 [[nodiscard]] DosStatus WriteRecords(std::string_view name, size_t record_size, uint32_t first,
@@ -169,38 +188,39 @@ class ByteFile {
 
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
               SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryCreate(name, privacy), where);
+    RaiseOnError(TryCreate(name, privacy), name, where);
   }
   void Open(std::string_view name, Access access = Access::kReadWrite,
             SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryOpen(name, access), where);
+    RaiseOnError(TryOpen(name, access), name, where);
   }
   void Append(std::string_view name, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryAppend(name), where);
+    RaiseOnError(TryAppend(name), name, where);
   }
   size_t Read(std::span<uint8_t> buffer, SourcePlace where = SourcePlace::current()) {
     size_t count = 0;
-    RaiseOnError(TryRead(buffer, count), where);
+    RaiseOnError(TryRead(buffer, count), name_, where);
     return count;
   }
   void Write(std::span<const uint8_t> bytes, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryWrite(bytes), where);
+    RaiseOnError(TryWrite(bytes), name_, where);
   }
   void Write(std::string_view bytes, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryWrite(bytes), where);
+    RaiseOnError(TryWrite(bytes), name_, where);
   }
   void Seek(uint64_t byte_offset, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TrySeek(byte_offset), where);
+    RaiseOnError(TrySeek(byte_offset), name_, where);
   }
   uint64_t FileSize(SourcePlace where = SourcePlace::current()) {
     uint64_t bytes = 0;
-    RaiseOnError(TryFileSize(bytes), where);
+    RaiseOnError(TryFileSize(bytes), name_, where);
     return bytes;
   }
-  void Flush(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryFlush(), where); }
-  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), where); }
+  void Flush(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryFlush(), name_, where); }
+  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), name_, where); }
 
  private:
+  std::string name_;
   UniqueFd fd_;
   bool writable_ = false;
   std::vector<uint8_t> pending_;
@@ -233,27 +253,27 @@ class TextFile {
   bool IsOpen() const { return static_cast<bool>(fd_); }
 
   void OpenRead(std::string_view name, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryOpenRead(name), where);
+    RaiseOnError(TryOpenRead(name), name, where);
   }
   void Create(std::string_view name, Privacy privacy = Privacy::kShared,
               SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryCreate(name, privacy), where);
+    RaiseOnError(TryCreate(name, privacy), name, where);
   }
   void Append(std::string_view name, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryAppend(name), where);
+    RaiseOnError(TryAppend(name), name, where);
   }
   std::string ReadLine(size_t max_length = 255, SourcePlace where = SourcePlace::current()) {
     std::string line;
-    RaiseOnError(TryReadLine(line, max_length), where);
+    RaiseOnError(TryReadLine(line, max_length), name_, where);
     return line;
   }
   void Write(std::string_view text, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryWrite(text), where);
+    RaiseOnError(TryWrite(text), name_, where);
   }
   void WriteLine(std::string_view text = {}, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryWriteLine(text), where);
+    RaiseOnError(TryWriteLine(text), name_, where);
   }
-  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), where); }
+  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), name_, where); }
 
  private:
   // Makes at least count unread bytes available; false when the file ends first or on an
@@ -261,6 +281,7 @@ class TextFile {
   bool Ensure(size_t count, DosStatus& status);
   DosStatus FlushOutput();
 
+  std::string name_;
   UniqueFd fd_;
   bool reading_ = false;
   bool at_end_ = false;  // the last read of the file returned nothing more

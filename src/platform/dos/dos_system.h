@@ -18,7 +18,7 @@ std::string GetCurrentDirectory();
 // letter case. On failure (3 path not found, 5 access denied) the directory stays as it was.
 [[nodiscard]] DosStatus TryChangeDirectory(std::string_view path);
 inline void ChangeDirectory(std::string_view path, SourcePlace where = SourcePlace::current()) {
-  RaiseOnError(TryChangeDirectory(path), where);
+  RaiseOnError(TryChangeDirectory(path), path, where);
 }
 
 // The value of an environment variable: the variable of exactly that name, else one whose name

@@ -92,6 +92,37 @@ TEST_F(DosFilesTest, RecordFileSeekReadWriteAndReadPastEnd) {
   file.Read(record);
   EXPECT_EQ(file.TryRead(record).code, 100);
   EXPECT_EQ(file.TryWrite(Bytes("zzz")).code, 105);  // opened for reading only
+  // The run-time error names the file and says why, as a user can read it.
+  try {
+    file.Read(record);
+    FAIL();
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.words, "short.dat: shorter than 6 bytes");
+  }
+}
+
+// A whole file is written beside its place and renamed there: a failure leaves nothing behind
+// and an existing file as it was; a replaced file keeps its spelling and its permissions.
+TEST_F(DosFilesTest, AWholeFileIsWrittenWholeOrNotAtAll) {
+  WriteWholeFile("Keep.DAT", "old");
+  chmod("Keep.DAT", 0640);
+  ASSERT_TRUE(TryWriteWholeFile("keep.dat", Bytes("new contents")).ok());
+  EXPECT_EQ(Listing(), std::vector<std::string>{"Keep.DAT"});
+  EXPECT_EQ(ReadWholeFile("Keep.DAT"), "new contents");
+  struct stat st;
+  ASSERT_EQ(stat("Keep.DAT", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  ASSERT_TRUE(TryWriteWholeFile("private.dir", Bytes("x"), Privacy::kOwnerOnly).ok());
+  ASSERT_EQ(stat("private.dir", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  fs::create_directory("taken");
+  DosStatus in_the_way = TryWriteWholeFile("taken", Bytes("x"));
+  EXPECT_EQ(in_the_way.code, 5);
+  EXPECT_EQ(in_the_way.reason(), "Is a directory");
+  EXPECT_EQ(TryWriteWholeFile("nodir/new.dat", Bytes("x")).code, 3);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"Keep.DAT", "private.dir", "taken"}));
 }
 
 TEST_F(DosFilesTest, FailuresCarryTheirDosNumbersAndTexts) {
