@@ -1,5 +1,6 @@
 #include "platform/wake.h"
 
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 
 namespace harbelin {
 namespace {
+
+volatile sig_atomic_t termination_signal = 0;
 
 int WakeFd() {
   static const int fd = [] {
@@ -34,6 +37,19 @@ int LineActivityFd() {
 bool ConsumeLineActivity() {
   uint64_t value = 0;
   return read(WakeFd(), &value, sizeof value) == sizeof value;
+}
+
+void RequestTermination(int signal) {
+  if (termination_signal == 0) termination_signal = signal;
+  NotifyLineActivity();
+}
+
+int TerminationRequested() {
+  return termination_signal;
+}
+
+void ClearTerminationRequest() {
+  termination_signal = 0;
 }
 
 }  // namespace harbelin

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/wake.h"
 #include "serial/com_driver.h"
 #include "serial/line_wait.h"
 
@@ -42,14 +43,17 @@ void ComExitHook() {
   SetExitHook(driver.saved_exit_hook);
 }
 
-// Halts until an interrupt for as long as ready() is false.
+// Halts until an interrupt for as long as ready() is false. Gives up (false) once a terminating
+// signal has asked the program to end: no wait may hold that end back.
 template <typename Ready>
-void WaitFor(Ready ready) {
+bool WaitFor(Ready ready) {
   while (!ready()) {
+    if (TerminationRequested() != 0) return false;
     const uint32_t seen = InterruptCount();
-    if (ready()) return;
+    if (ready()) return true;
     HaltUntilInterrupt(seen);
   }
+  return true;
 }
 
 // Bytes still waiting in the transmit ring go out before the port is handed back: the hang-up

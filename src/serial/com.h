@@ -7,7 +7,8 @@
 // ring index or count, and every read-modify-write of a UART or 8259 register, runs with
 // interrupts off; com_rx_empty, com_tx_ready and com_carrier read one count or register without.
 // com_rx_wait halts until the next interrupt instead of spinning; com_tx on a full ring waits in
-// the console (serial/line_wait.h), so that keys and signals are still seen.
+// the console (serial/line_wait.h), so that keys and signals are still seen. Once a terminating
+// signal has asked the program to end (wake.h) both give up at once.
 #pragma once
 
 #include <cstdint>
@@ -50,13 +51,14 @@ uint8_t com_rx();
 // True when the receive ring holds nothing, or when not installed.
 bool com_rx_empty();
 // Waits without a time limit until the ring holds a byte, then takes it. Only while installed.
+// Gives 0 when the program is asked to end meanwhile.
 uint8_t com_rx_wait();
 
 // Puts a byte at the end of the transmit ring, waiting while it is full, and arms the transmit
 // interrupt. Nothing when not installed. A full ring with the carrier gone drops the byte at
 // once: a line without carrier may never take it. With the carrier up it waits as long as the
-// line takes nothing (only a signal ends that wait); senders of many bytes use SendBytes
-// (serial/line_send.h), which Esc stops.
+// line takes nothing; a terminating signal ends that wait and drops the byte. Senders of many
+// bytes use SendBytes (serial/line_send.h), which Esc stops.
 void com_tx(uint8_t byte);
 // True when the transmit ring has room, or when not installed.
 bool com_tx_ready();

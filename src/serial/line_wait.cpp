@@ -19,6 +19,8 @@ bool WaitForTransmitRoom(bool esc_stops) {
   if (com_tx_ready()) return true;
   Console& console = TheConsole();
   for (;;) {
+    // The program is ending: the byte may be dropped, the end may not wait for the line.
+    if (TerminationRequested() != 0) return false;
     if (esc_stops && console.TakeEscape()) return false;
     ConsumeLineActivity();
     // Room and carrier are looked at with interrupts off, after asking for the wake-up: an

@@ -14,8 +14,8 @@ WaitResult WaitForLine(int timeout_ms);
 // installed). Until then it blocks in the console's WaitLine, woken by the interrupts of the
 // UART, so that keys typed meanwhile are kept and a terminating signal is acted on. Returns
 // false, without waiting further, when the carrier is gone (a line without carrier may never
-// take the rest), or when esc_stops and an Esc key was typed (the Esc is taken, other keys
-// stay).
+// take the rest), when a terminating signal has asked the program to end (wake.h), or when
+// esc_stops and an Esc key was typed (the Esc is taken, other keys stay).
 bool WaitForTransmitRoom(bool esc_stops);
 
 }  // namespace harbelin

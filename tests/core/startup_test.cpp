@@ -72,6 +72,16 @@ class KeptLine : public TestLine {
   std::string* keep_;
 };
 
+// A call in progress: the carrier is up until DTR drops, as a modem hangs up.
+class CallLine : public KeptLine {
+ public:
+  explicit CallLine(std::string* keep) : KeptLine(keep) { carrier = true; }
+  void SetModemLines(bool new_dtr, bool new_rts) override {
+    if (dtr && !new_dtr) carrier = false;
+    KeptLine::SetModemLines(new_dtr, new_rts);
+  }
+};
+
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override { SetConsole(&console_); }
@@ -81,9 +91,9 @@ class StartupTest : public testing::Test {
     SetConsole(nullptr);
   }
   // One run of the program, on a fresh line behind COM 2.
-  int Run(std::vector<std::string> args = {}) {
+  int Run(std::vector<std::string> args = {}, std::unique_ptr<KeptLine> line = nullptr) {
     ResetComDriver();
-    AttachedUart uart = AttachUart(2, std::make_unique<KeptLine>(&sent_));
+    AttachedUart uart = AttachUart(2, line ? std::move(line) : std::make_unique<KeptLine>(&sent_));
     console_.pump = [&uart] { uart.Pump(); };
     int code = RunHarbelin(args);
     console_.pump = nullptr;
@@ -417,6 +427,83 @@ TEST_F(StartupTest, AFileThatDoesNotFitIsNotLeftBehindAndTheNextStartMakesIt) {
 
   MakeFiles();
   EXPECT_EQ(fs::file_size("harbelin.dir"), 11000u);
+}
+
+// An exception that is no end of the program's own still runs the whole exit chain: the port is
+// handed back and the box says what happened.
+TEST_F(StartupTest, AnExceptionFromAnywhereEndsThroughTheExitChain) {
+  MakeFiles();
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    int code;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"memory", [] { throw std::bad_alloc(); }, 203,
+       "Heap overflow: the program ran out of memory"},
+      {"library", [] { throw std::logic_error("broken invariant"); }, 255,
+       "Unexpected failure: broken invariant"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console_.Type("x");
+    console_.on_idle = c.raise;  // in the terminal loop, the port installed
+    EXPECT_EQ(Run(), c.code);
+    console_.on_idle = nullptr;
+    EXPECT_FALSE(ComDriverState().installed);
+    EXPECT_EQ(TrimRight(console_.RowText(11).substr(6, 60)),
+              "Error # " + std::to_string(c.code) + " has occurred at address 0:0.");
+    EXPECT_EQ(console_.RowText(12).substr(6, c.words.size()), c.words);
+    EXPECT_EQ(console_.RowText(20).substr(0, 32), "Thanks for using Harbelin v1.72!");
+    EXPECT_TRUE(Epilogue().empty());
+  }
+}
+
+// A terminating signal during a call ends the program as Alt-X does: the line is hung up, the
+// call is booked in the log and in its board's entry, and there is no error box; the exit code
+// is 128 plus the signal.
+TEST_F(StartupTest, ATerminatingSignalHangsUpAndBooksTheCallWithoutABox) {
+  MakeFiles();
+  Config().StatusLine = true;
+  ASSERT_TRUE(SaveConfiguration().ok());
+  DialEntry board = EmptyEntry();
+  board.Name = "Board";
+  board.Number = "555-1234";
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    fs::remove("harbelin.log");
+    ASSERT_TRUE(WriteDirectoryRecord(0, board).ok());
+    Sent();
+    console_.idle_waits = 0;
+    int idles = 0;
+    console_.on_idle = [&] {
+      // The first wait is the start of a call to entry 1; sixty seconds later the signal comes.
+      if (++idles == 1) {
+        CurrentEntry = board;
+        CurrentRecord = 0;
+        ResetTickCount();
+      } else if (idles == 61) {
+        throw ProgramHalt{128 + sig, sig};
+      }
+    };
+    console_.Type("x");
+    EXPECT_EQ(Run({}, std::make_unique<CallLine>(&sent_)), 128 + sig);
+    console_.on_idle = nullptr;
+
+    const std::string sent = Sent();
+    EXPECT_TRUE(sent.ends_with("+++")) << sent;  // the carrier went with DTR: no ATH0
+    EXPECT_NE(ReadWholeFile("harbelin.log").find("Disconnected, elapsed time  0:01:00"),
+              std::string::npos)
+        << ReadWholeFile("harbelin.log");
+    std::array<uint8_t, kDialEntrySize> record{};
+    ASSERT_TRUE(ReadRecords("harbelin.dir", kDialEntrySize, 0, record).ok());
+    EXPECT_EQ(Real48Seconds(DecodeDialEntry(record).TotalTime), 60u);
+    EXPECT_FALSE(ScreenShows("Error # "));
+    EXPECT_EQ(console_.RowText(1).substr(0, 32), "Thanks for using Harbelin v1.72!");
+    EXPECT_TRUE(Epilogue().empty());
+    EXPECT_FALSE(ComDriverState().installed);
+  }
 }
 
 }  // namespace

@@ -272,7 +272,8 @@ TEST_F(ConsoleTmuxXtermTest, FiftyRowGrid) {
 }
 
 TEST_F(ConsoleTmuxXtermTest, TerminationSignalsEndTheProgramThroughItsExitPath) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
     fs::remove(dir_ / "pid");
     fs::remove(dir_ / "after");
     TmuxPane pane(80, 25, Command(xterm_));
@@ -280,8 +281,11 @@ TEST_F(ConsoleTmuxXtermTest, TerminationSignalsEndTheProgramThroughItsExitPath) 
     ASSERT_EQ(kill(CheckPid(), sig), 0);
     const std::string code = std::to_string(128 + sig);
     ASSERT_TRUE(pane.WaitForText("exit " + code)) << pane.History();
-    EXPECT_NE(pane.History().find("Halted with code " + code), std::string::npos);
-    EXPECT_TRUE(ModesRestored()) << "signal " << sig;
+    // A hang-up means the terminal is gone: what the program does on its way out is not drawn.
+    EXPECT_EQ(pane.History().find("Halted with code " + code) != std::string::npos, sig != SIGHUP)
+        << pane.History();
+    EXPECT_TRUE(ModesRestored());
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
   }
 }
 

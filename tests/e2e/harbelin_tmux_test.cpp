@@ -2,6 +2,11 @@
 // empty directory of its own, talking to a test board over a raw TCP line or through the
 // built-in modem. The tests type with send-keys and read the pane with capture-pane; the board
 // tells what reached the line.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,6 +101,19 @@ class HarbelinTmuxTest : public ::testing::Test {
   // pane readable.
   void Start(const std::string& com2 = "", const Setting& setting = {}) {
     StartScript(Harbelin(com2, setting) + "; echo EXIT=$?", setting);
+  }
+
+  // Starts it as Start does, keeping its process number in the file "pid" and the terminal's
+  // modes before and after it in "before" and "after".
+  void StartWithPid(const std::string& com2 = "") {
+    StartScript("stty -a > before; sh -c " + ShellQuote("echo $$ > pid && exec " + Harbelin(com2)) +
+                "; echo EXIT=$?; stty -a > after");
+  }
+  pid_t Pid() const { return std::atoi(ReadWholeFile(dir_ / "pid").c_str()); }
+  // Whether the terminal's modes after the end are those before the start.
+  bool ModesRestored() const {
+    return WaitUntil([&] { return !ReadWholeFile(dir_ / "after").empty(); }) &&
+           ReadWholeFile(dir_ / "after") == ReadWholeFile(dir_ / "before");
   }
 
   // Waits for the splash. A first start shows the setup menu before it: Esc leaves the menu,
@@ -1139,6 +1157,54 @@ TEST_F(DialingTmuxTest, TwoMarkedBoardsTheFirstBusyTheSecondAnswersAndTheCallIsB
   EXPECT_EQ(ExitCode(), 0) << pane_->History();
 }
 
+class DialingSignalTest : public DialingTmuxTest, public ::testing::WithParamInterface<int> {};
+
+// A terminating signal during a call dialled from the directory ends the program as Alt-X does,
+// without a box: the call is hung up and booked in the log and in its entry, the terminal's
+// modes are as they were before the start and the full screen is left; the exit code is 128
+// plus the signal. After a hang-up of the terminal nothing is drawn.
+TEST_P(DialingSignalTest, EndsACallBooksItAndGivesTheTerminalBack) {
+  const int sig = GetParam();
+  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}, {kKeepLogOffset, 1}}));
+  board_.emplace(TestBoard::Telnet::kBinary);
+  PutDirectory({Board("Test Board", "127.0.0.1:" + std::to_string(board_->port()))});
+  StartWithPid();
+  ASSERT_TRUE(PassSplash());
+  pane_->Keys("M-d");
+  ASSERT_TRUE(DirectoryShown());
+  pane_->Keys("Space");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(board_->WaitConnections(1));
+  board_->Send("Welcome\r\n");
+  ASSERT_TRUE(pane_->WaitForText("Welcome")) << pane_->History();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // a call of a second or more
+
+  ASSERT_GT(Pid(), 0);
+  ASSERT_EQ(kill(Pid(), sig), 0);
+  EXPECT_EQ(ExitCode(), 128 + sig) << pane_->History();
+  EXPECT_TRUE(board_->WaitDisconnected());
+  EXPECT_TRUE(ModesRestored());
+  EXPECT_EQ(pane_->Format("#{alternate_on}"), "0");
+  const std::string history = pane_->History();
+  EXPECT_FALSE(Contains(history, "Error # ")) << history;
+  EXPECT_EQ(Contains(history, kFarewell + "\nEXIT="), sig != SIGHUP) << history;
+
+  const std::string log = ReadWholeFile(dir_ / "harbelin.log");
+  const std::vector<std::string> lines = SplitLines(log);
+  ASSERT_EQ(lines.size(), 2u) << log;
+  EXPECT_TRUE(lines[1].starts_with(Today())) << log;
+  EXPECT_TRUE(Contains(lines[1], ":  Disconnected, elapsed time ")) << log;
+  const int seconds = Seconds(lines[1].substr(lines[1].size() - 9, 8));
+  EXPECT_GE(seconds, 1) << log;
+  EXPECT_EQ(static_cast<int>(Real48Seconds(Entry(0).TotalTime)), seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DialingSignalTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return std::string(sigabbrev_np(param_info.param));
+                         });
+
 // The board plays a modem with numeric results. Text that it sent while the directory was open
 // and the ring full (a CONNECT code at its end) is not read as the result of the first dial.
 TEST_F(DialingTmuxTest, AModemWithNumericResultsOnATcpLine) {
@@ -1405,5 +1471,34 @@ TEST_F(HarbelinTmuxTest, ACursorReportIsAnsweredInTheBbsRenderingOnly) {
   ASSERT_TRUE(board_->WaitReceived("z", kDeadlineMs, mark));
   EXPECT_EQ(board_->Received().substr(mark), "z");
 }
+
+// A line that takes nothing more (a serial port whose other end reads nothing: a pty that the
+// test never reads): a paste fills every buffer on the way and the program waits for the line
+// to take the next byte. SIGTERM still ends it, through its own exit path, and gives the
+// terminal back.
+TEST_F(HarbelinTmuxTest, ASignalEndsTheProgramWhileItWaitsForALineThatTakesNothing) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string port = ptsname(master);
+
+  StartWithPid(port);
+  ASSERT_TRUE(PassSplash());
+  PasteMegabyte(dir_, *pane_);
+  pane_->Keys("M-x");
+  // Far more than the line holds: the program waits in the middle of the paste, and the Alt-X
+  // typed after it waits its turn.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_FALSE(Contains(pane_->Row(13), "Exit Harbelin")) << pane_->History();
+  ASSERT_GT(Pid(), 0);
+  ASSERT_EQ(kill(Pid(), SIGTERM), 0);
+  EXPECT_EQ(ExitCode(), 128 + SIGTERM) << pane_->History();
+  EXPECT_TRUE(ModesRestored());
+  EXPECT_EQ(pane_->Format("#{alternate_on}"), "0");
+  EXPECT_FALSE(Contains(pane_->History(), "Error # ")) << pane_->History();
+  close(master);
+}
+
 }  // namespace
 }  // namespace harbelin

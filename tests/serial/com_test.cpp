@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "platform/pc/io_ports.h"
 #include "platform/pc/pic.h"
 #include "platform/pc/uart.h"
+#include "platform/wake.h"
 #include "serial/com_driver.h"
 #include "serial/line_send.h"
 #include "support/test_line.h"
@@ -311,6 +313,22 @@ TEST_F(ComTest, WithoutCarrierAFullRingDropsTheByte) {
     uart.Pump();
   };
   com_tx_string(Pattern(Uart::kTransmitStage + kTxBufferSize + 10, 3));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
+}
+
+// A terminating signal ends the wait of com_tx on a line that takes nothing, and no later byte
+// waits: the program's end must not hang on the line.
+TEST_F(ComTest, ATerminatingSignalEndsTheWaitAndNothingWaitsAfterIt) {
+  InstallOnAStuckLine();
+  int waits = 0;
+  console.on_wait = [&] {
+    ++waits;
+    RequestTermination(SIGTERM);
+  };
+  com_tx_string(Pattern(Uart::kTransmitStage + kTxBufferSize + 10, 7));
+  EXPECT_FALSE(SendBytes("+++"));
+  ClearTerminationRequest();
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
 }

@@ -46,7 +46,7 @@ constexpr int kBellGapMs = 100;
 // terminal is not read: the rest waits in the terminal's own buffers, nothing is dropped.
 constexpr size_t kMaxPendingKeys = 65536;
 
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGABRT};
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGABRT};
 
 // PC colour numbers to curses': the PC counts blue, green, red; curses red, green, blue.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -57,7 +57,6 @@ TerminalConsole* live_console = nullptr;
 SCREEN* curses_screen = nullptr;
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t pending_winch = 0;
-volatile sig_atomic_t pending_termination = 0;
 volatile sig_atomic_t in_full_screen = 0;
 termios shell_modes{};
 // The terminal's strings that leave full-screen mode, written by the handlers as they are.
@@ -82,13 +81,13 @@ void OnSignal(int sig) {
   } else if (sig == SIGABRT) {
     // abort() raises again with the default action once this returns.
     EmergencyRestore();
-  } else if (pending_termination != 0) {
+  } else if (TerminationRequested() != 0) {
     // The program did not get to its end after the first request: end it now.
     EmergencyRestore();
     signal(sig, SIG_DFL);
     raise(sig);
   } else {
-    pending_termination = sig;
+    RequestTermination(sig);
   }
   const char wake = 0;
   [[maybe_unused]] ssize_t n = write(wake_pipe[1], &wake, 1);
@@ -188,6 +187,8 @@ TerminalConsole::TerminalConsole() {
     throw std::runtime_error(std::string("Harbelin cannot set up the terminal: ") +
                              std::strerror(errno));
   }
+  // Made now, so that the signal handlers find it ready.
+  LineActivityFd();
   if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     throw std::runtime_error(std::string("Harbelin cannot set up the terminal: ") +
                              std::strerror(errno));
@@ -335,14 +336,14 @@ void TerminalConsole::PrintGrid() {
 }
 
 bool TerminalConsole::KeyPressed() {
-  if (pending_termination != 0 || terminal_gone_) CheckTermination();
-  if (KeysDeliverable() || terminal_gone_) return true;
+  if (TerminationRequested() != 0 || terminal_gone_) CheckTermination();
+  if (KeysDeliverable() || KeysEnded()) return true;
   if (++key_checks_ < kChecksPerPoll || suspended_ || closed_) return false;
   key_checks_ = 0;
   PollOnce(0, false);
   CheckTermination();
   if (Dirty() && MsUntilFrame() == 0) Render(true);
-  return KeysDeliverable() || terminal_gone_;
+  return KeysDeliverable() || KeysEnded();
 }
 
 uint8_t TerminalConsole::ReadKey() {
@@ -350,7 +351,7 @@ uint8_t TerminalConsole::ReadKey() {
   // The program wants a key, so the screen is its own again.
   if (suspended_) Resume();
   for (;;) {
-    if (terminal_gone_ || closed_) return 27;  // Esc ends whatever waits for a key
+    if (KeysEnded() || closed_) return 27;  // Esc ends whatever waits for a key
     if (KeysDeliverable()) {
       uint8_t key = decoder_.keys().front();
       decoder_.keys().pop_front();
@@ -378,7 +379,8 @@ WaitResult TerminalConsole::WaitFor(int timeout_ms, bool waiting_keys_count) {
   const int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
   const size_t keys_before = decoder_.keys().size();
   auto key_came = [&] {
-    if (waiting_keys_count) return KeysDeliverable() || terminal_gone_;
+    if (KeysEnded()) return true;
+    if (waiting_keys_count) return KeysDeliverable();
     return !too_small_ && decoder_.keys().size() > keys_before;
   };
   for (;;) {
@@ -494,7 +496,7 @@ void TerminalConsole::Resume() {
 
 bool TerminalConsole::TakeEscape() {
   CheckTermination();
-  return terminal_gone_ || closed_ || TakeEscapeKey(decoder_.keys());
+  return KeysEnded() || closed_ || TakeEscapeKey(decoder_.keys());
 }
 
 TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch_line) {
@@ -617,11 +619,13 @@ void TerminalConsole::TakeSignals() {
 
 void TerminalConsole::CheckTermination() {
   if (halt_thrown_) return;
-  int sig = pending_termination;
+  int sig = TerminationRequested();
   if (sig == 0 && terminal_gone_) sig = SIGHUP;
   if (sig == 0) return;
   halt_thrown_ = true;
-  throw ProgramHalt{128 + sig};
+  // The terminal has closed, or will: nothing more is drawn on it.
+  if (sig == SIGHUP) terminal_gone_ = true;
+  throw ProgramHalt{128 + sig, sig};
 }
 
 void TerminalConsole::CheckSize() {

@@ -15,12 +15,13 @@
 // Typed keys are never dropped: while 64K keys wait unread (a large paste), the terminal is not
 // read at all, and the rest waits in the terminal's buffers until the program takes keys.
 //
-// SIGTERM, SIGHUP and SIGINT (and a terminal that hangs up) make the next KeyPressed, ReadKey,
-// Wait or Delay throw ProgramHalt with 128 + the signal number, once, so that the exit chain
-// runs and the line is handed back; a second such signal restores the terminal and ends the
-// process at once. Whatever way the process ends, the terminal gets its modes back. Once the
-// terminal has hung up, or after Close, every key read gives Esc, so that whatever still waits
-// for a key ends.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (and a terminal that hangs up) make the next KeyPressed,
+// ReadKey, Wait or Delay throw ProgramHalt with 128 + the signal number and the signal, once, so
+// that the program ends the way its own exit does and the line is handed back; the signal is
+// also recorded for the waits of the serial layer (wake.h). A second such signal restores the
+// terminal and ends the process at once. Whatever way the process ends, the terminal gets its
+// modes back. After that halt, once the terminal has hung up, or after Close, every key read
+// gives Esc, so that whatever still waits for a key ends; after SIGHUP nothing more is drawn.
 //
 // Between Suspend and Resume the terminal belongs to another program: keys are not read and
 // nothing is drawn; a ReadKey then resumes first.
@@ -101,6 +102,7 @@ class TerminalConsole : public Console {
   short PairFor(int fg, int bg);
   void Ring();
   bool KeysDeliverable() const { return !too_small_ && !decoder_.keys().empty(); }
+  bool KeysEnded() const { return terminal_gone_ || halt_thrown_; }
   int MsUntilFrame();
 
   int tty_in_ = 0;
