@@ -81,7 +81,8 @@ void SetDirectoryCheck(ConfigurationStep directory_check);
 // be opened; creates "harbelin.exp" when it is missing; on a first run then shows the setup
 // menu and loads the file again (so an unsaved first setup leaves the defaults); last sets
 // DirectoryFileName and runs the directory check. A file that cannot be read whole (shorter
-// than 512 bytes) or created raises the run-time error.
+// than 512 bytes) or created raises the run-time error, and so does a damaged one whose
+// DefaultDirectory is no plain file stem (a path separator or a control character in it).
 void LoadConfiguration();
 
 // Writes Config() over the first 512 bytes of the existing "harbelin.cnf"; the rest of a longer

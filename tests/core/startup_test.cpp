@@ -350,6 +350,17 @@ void ExpectReport(const std::vector<std::string>& report, int code, const std::s
   EXPECT_EQ(report[1], words);
 }
 
+const std::string kDamagedStem =
+    "harbelin.cnf: damaged: DefaultDirectory holds a path separator or a control character";
+
+void WriteConfigWithStem(const char* stem) {
+  ConfigRecord config = DefaultConfig();
+  config.DefaultDirectory = stem;
+  std::array<uint8_t, kConfigRecordSize> image{};
+  EncodeConfig(config, image);
+  WriteWholeFile("harbelin.cnf", std::string(image.begin(), image.end()));
+}
+
 // Before the exit handler is chained in, no box is drawn: the run-time reports the failure once
 // the full screen is left, and the program ends with its number.
 TEST_F(StartupTest, AFailureBeforeTheExitHandlerIsReportedInWordsAfterTheEnd) {
@@ -371,6 +382,10 @@ TEST_F(StartupTest, AFailureBeforeTheExitHandlerIsReportedInWordsAfterTheEnd) {
        "harbelin.exp: Is a directory"},
       {"directory for the dialing directory", [] { fs::create_directory("HARBELIN.DIR"); }, 5,
        "harbelin.dir: Is a directory", true},
+      {"directory stem outside", [] { WriteConfigWithStem("../evil"); }, 100, kDamagedStem},
+      {"directory stem with a backslash", [] { WriteConfigWithStem("a\\b"); }, 100, kDamagedStem},
+      {"directory stem with a control character", [] { WriteConfigWithStem("a\x1b[2Jb"); }, 100,
+       kDamagedStem},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,6 +397,7 @@ TEST_F(StartupTest, AFailureBeforeTheExitHandlerIsReportedInWordsAfterTheEnd) {
     EXPECT_FALSE(ScreenShows("Error # "));
     EXPECT_FALSE(ScreenShows("Thanks for using"));
     EXPECT_FALSE(ComDriverState().installed);
+    EXPECT_FALSE(fs::exists("../evil.dir"));
   }
 }
 
