@@ -9,6 +9,7 @@
 #include "session/capture.h"
 #include "session/hang_up.h"
 #include "session/key_table.h"
+#include "session/own_files.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 #include "ui/help.h"
@@ -76,6 +77,7 @@ void ExternalEditor() {
 
 void ScreenDump() {
   std::string name = AskInBox(20, 70, Dialog(), "Write to what filename? ", "screen.dmp", 20, 0);
+  if (!MayWriteUserFile("Cannot write screen dump ", name)) return;
   DosStatus written = TryDumpScreenFile(name);
   if (!written.ok()) ShowFailure(Dialog(), "Cannot write screen dump " + name, written.message());
 }

@@ -2,6 +2,7 @@
 
 #include "config/config_record.h"
 #include "platform/dos/dos_files.h"
+#include "session/own_files.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 
@@ -20,6 +21,7 @@ void Checked(DosStatus status) {
 }  // namespace
 
 bool StartCapture(const std::string& name) {
+  if (!MayWriteUserFile("Cannot create capture file ", name)) return false;
   DosStatus opened = capture.TryCreate(name);
   if (!opened.ok()) {
     ShowFailure(Config().DialogColor, "Cannot create capture file " + name, opened.message());

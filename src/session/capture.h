@@ -9,7 +9,7 @@
 namespace harbelin {
 
 // Creates the file empty (an existing one is truncated) and sets CaptureOn; false, after the
-// box, when it cannot be created.
+// box, when it cannot be created or is one of the program's own files.
 bool StartCapture(const std::string& name);
 
 // Closes the file and clears CaptureOn.

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_files.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
+#include "session/own_files.h"
 #include "session/terminal_state.h"
 #include "transfer/transfer_dirs.h"
 #include "transfer/xmodem_receiver.h"
@@ -201,6 +202,10 @@ XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024) {
   if (name.empty() || name.back() == '/') {
     result.reason = "No file name was given.";
     ShowFailure(dialog, result.reason, "Type the name the file is to have.");
+    return result;
+  }
+  if (!MayWriteUserFile("Cannot receive into ", name)) {
+    result.reason = "Cannot receive into " + name + ": it is one of Harbelin's own files.";
     return result;
   }
   PartFile part;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_record.h"
@@ -40,6 +41,15 @@ class HookedConsole : public MemoryConsole {
     std::vector<std::string>& rows = rows_at_key.emplace_back();
     for (int row = 1; row <= screen_.Rows(); ++row) rows.push_back(RowText(row));
     return MemoryConsole::ReadKey();
+  }
+  // Whether the text was on a row of the screen when some key was read.
+  bool ShownAtAKey(std::string_view text) const {
+    for (const std::vector<std::string>& rows : rows_at_key) {
+      for (const std::string& row : rows) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
   }
 };
 

@@ -214,6 +214,37 @@ TEST_F(TerminalTest, ScreenDumpToAFileThatCannotBeWrittenShowsABox) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
+// A screen dump or a capture named after one of the program's own files, by any spelling or
+// path, is refused with a box, and the file stays as it was.
+TEST_F(TerminalTest, OwnFilesAreNeverOverwrittenByADumpOrACapture) {
+  DirectoryFileName = "harbelin.DIR";
+  WriteWholeFile("harbelin.dir", std::string(11000, 'd'));
+  WriteWholeFile("harbelin.cnf", std::string(512, 'c'));
+  WriteWholeFile("harbelin.mac", std::string(600, 'm'));
+  fs::create_symlink("harbelin.mac", "link.dmp");
+  const std::pair<uint8_t, const char*> cases[] = {
+      {scan::kAltP, "HARBELIN.DIR"},     {scan::kAltP, "./harbelin.cnf"},
+      {scan::kAltP, "link.dmp"},         {scan::kCtrlHome, "Harbelin.Log"},
+      {scan::kCtrlHome, "harbelin.dir"}, {scan::kCtrlHome, "HARBELIN.ANS"},
+  };
+  for (const auto& [command, name] : cases) {
+    SCOPED_TRACE(name);
+    console_.rows_at_key.clear();
+    console_.Extended(command);
+    console_.Type(std::string(20, '\b') + name + "\r");
+    console_.Type(" ");  // the key that closes the box
+    Run();
+    EXPECT_TRUE(console_.ShownAtAKey("That is one of Harbelin's own files."));
+    EXPECT_FALSE(Terminal.CaptureOn);
+    EXPECT_EQ(WindowDepth(), 0);
+  }
+  EXPECT_EQ(ReadWholeFile("harbelin.dir"), std::string(11000, 'd'));
+  EXPECT_EQ(ReadWholeFile("harbelin.cnf"), std::string(512, 'c'));
+  EXPECT_EQ(ReadWholeFile("harbelin.mac"), std::string(600, 'm'));
+  EXPECT_FALSE(fs::exists("harbelin.log"));
+  EXPECT_EQ(Sent(), "");
+}
+
 TEST_F(TerminalTest, AltUOpensTheFileInTheUsersEditorWhileSetupHoldsNone) {
   WriteWholeFile("editor.sh", "#!/bin/sh\necho \"$1\" > edited.txt\n");
   fs::permissions("editor.sh", fs::perms::owner_all);

@@ -342,5 +342,21 @@ TEST_F(XModemTest, AFileThatCannotBeCreatedIsReportedAndNothingIsSent) {
   EXPECT_EQ(Sent(), "");
 }
 
+// A download named after one of the program's own files is refused before anything is sent,
+// and the file stays as it was.
+TEST_F(XModemTest, AnOwnFileIsNeverTheDownload) {
+  UseTestLine();
+  WriteWholeFile("harbelin.cnf", std::string(512, 'c'));
+  console.Type(std::string(40, '\b') + "./HARBELIN.CNF\r");
+  const XModemResult result = XModemReceive(true, true, false);
+  EXPECT_FALSE(result.complete);
+  ASSERT_EQ(Failures().size(), 1u);
+  EXPECT_EQ(Failures()[0],
+            "Cannot receive into ./HARBELIN.CNF | That is one of Harbelin's own files.");
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(ReadWholeFile("harbelin.cnf"), std::string(512, 'c'));
+  ExpectNothingLeft();
+}
+
 }  // namespace
 }  // namespace harbelin

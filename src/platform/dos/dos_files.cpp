@@ -193,6 +193,23 @@ std::string ResolveFileName(std::string_view name) {
   return best.empty() ? path : std::string(dir) + best;
 }
 
+bool SameFile(std::string_view a, std::string_view b) {
+  const std::string path_a = ResolveFileName(a), path_b = ResolveFileName(b);
+  struct stat st_a, st_b;
+  const bool has_a = stat(path_a.c_str(), &st_a) == 0, has_b = stat(path_b.c_str(), &st_b) == 0;
+  if (has_a || has_b)
+    return has_a && has_b && st_a.st_dev == st_b.st_dev && st_a.st_ino == st_b.st_ino;
+  const std::string_view dir_a = DirectoryPart(path_a), dir_b = DirectoryPart(path_b);
+  if (!EqualIgnoringCase(std::string_view(path_a).substr(dir_a.size()),
+                         std::string_view(path_b).substr(dir_b.size()))) {
+    return false;
+  }
+  struct stat where_a, where_b;
+  return stat(dir_a.empty() ? "." : std::string(dir_a).c_str(), &where_a) == 0 &&
+         stat(dir_b.empty() ? "." : std::string(dir_b).c_str(), &where_b) == 0 &&
+         where_a.st_dev == where_b.st_dev && where_a.st_ino == where_b.st_ino;
+}
+
 bool CanOpenForReading(std::string_view name) {
   UniqueFd fd;
   return OpenFd(name, O_RDONLY, 0, fd).ok();

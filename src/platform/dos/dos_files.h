@@ -65,6 +65,11 @@ inline void RaiseOnError(const DosStatus& status, std::string_view name,
 // order if several do), else the name unchanged. Only the last component of a path is matched.
 std::string ResolveFileName(std::string_view name);
 
+// Whether two names lead to the same file: the same file on disk when both exist (whatever path,
+// link or spelling leads there), else the same directory and names that match without regard to
+// letter case.
+bool SameFile(std::string_view a, std::string_view b);
+
 // Whether the file can be opened for reading; never fails loudly. A directory cannot.
 bool CanOpenForReading(std::string_view name);
 
