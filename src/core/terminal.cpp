@@ -34,6 +34,12 @@ constexpr int64_t kStatusMinMs = 50;
 constexpr int kBytesPerPass = 16;
 int64_t last_status_ms = kStatusDue;
 
+// Makes the next pass refresh the status line at once.
+void StatusDue() {
+  Terminal.PassCount = 40;
+  last_status_ms = kStatusDue;
+}
+
 // The terminal's end of the receive path: printer echo, capture, RecentText and the bell. A
 // printer that fails while the line is up ends the echo with a box saying why; the call goes on.
 class TerminalSink final : public ReceiveSink {
@@ -82,6 +88,8 @@ void KeyStep() {
     return;
   }
   RunKeyCommand(key.scan);
+  // A command may have switched the status line on, or cleared or resized the screen under it.
+  StatusDue();
 }
 
 // Nothing to do: wait for a key, a byte or the next second of the status-line clock, and flush
@@ -91,8 +99,7 @@ void Idle() {
   if (Terminal.PrinterOn) (void)PrinterFlush();
   if (WaitForLine(TheConsole().MsToNextSecond()) == WaitResult::kTimeout) {
     // The clock moved: refresh the status line now rather than 40 passes later.
-    Terminal.PassCount = 40;
-    last_status_ms = kStatusDue;
+    StatusDue();
   }
 }
 
@@ -141,6 +148,11 @@ void TerminalPass() {
 }
 
 void RunTerminalLoop() {
+  // The status line is there from the first screen on, not from the first refresh.
+  if (Config().StatusLine) {
+    UpdateStatusLine();
+    last_status_ms = TheConsole().MonotonicMs();
+  }
   while (!Terminal.ExitRequested) TerminalPass();
 }
 

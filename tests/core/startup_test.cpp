@@ -265,11 +265,15 @@ TEST_F(StartupTest, TheVOptionStartsIn50LinesWithTheStatusLineOnTheLastRow) {
   console_.Extended(scan::kAltX);
   console_.Type("y");
   console_.window_at_key.clear();
+  console_.at_key.clear();
   EXPECT_EQ(Run({"/verbose", "/v"}), 0);
   EXPECT_EQ(Scr().Rows(), 50);
   ASSERT_GE(console_.window_at_key.size(), 2u);
-  // When Alt-X was read, the terminal window left row 50 to the status line.
+  // When Alt-X was read, the terminal window left row 50 to the status line, which was there
+  // from the first screen on.
   EXPECT_EQ(console_.window_at_key[1], (Rect{1, 1, 80, 49}));
+  ASSERT_GE(console_.at_key.size(), 2u);
+  EXPECT_EQ(console_.at_key[1].substr(49 * 81, 12), " Harbelin \xB3 ");
 }
 
 // A host terminal with too few rows for 50 lines: a box says so (it waits for a key) and the

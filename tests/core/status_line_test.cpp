@@ -60,6 +60,14 @@ TEST_F(StatusLineTest, Layout) {
   EXPECT_EQ(console_.RowText(25).substr(56, 11), std::string(11, ' '));
 }
 
+// A command that clears or resizes the screen under the status line has it drawn again at once.
+TEST_F(StatusLineTest, ComesBackAtOnceAfterTheScreenSwitchesTo50Lines) {
+  console_.Extended(47);  // Alt-V
+  Run();
+  ASSERT_EQ(Scr().Rows(), 50);
+  EXPECT_EQ(console_.RowText(50).substr(0, 12), " Harbelin \xB3 ");
+}
+
 TEST_F(StatusLineTest, ACallThatEndsIsLoggedAndItsTimeAddedOnce) {
   DialedBoard("Board One");
   line_->carrier = true;

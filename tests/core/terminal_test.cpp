@@ -112,7 +112,7 @@ TEST_F(TerminalTest, LocalEchoShowsTypedCharacters) {
   EXPECT_EQ(console_.RowText(1).substr(0, 2), "hi");
 }
 
-TEST_F(TerminalTest, AltSSavesWhatTheTogglesChangedAndAStatusLineSwitchedOnShowsThen) {
+TEST_F(TerminalTest, AltSSavesWhatTheTogglesChangedAndAStatusLineSwitchedOnShowsAtOnce) {
   WriteWholeFile(kConfigFileName, std::string(kConfigRecordSize, '\0'));
   Window(1, 1, 80, 25);
   console_.Extended(scan::kAltE);  // local echo, in memory
@@ -132,8 +132,7 @@ TEST_F(TerminalTest, AltSSavesWhatTheTogglesChangedAndAStatusLineSwitchedOnShows
   EXPECT_EQ(ReadWholeFile(kConfigFileName)[276], 0);
   EXPECT_EQ(Scr().Window(), (Rect{1, 1, 80, 24}));
   EXPECT_EQ(WindowDepth(), 0);
-  // The loop went idle until the clock's next second; the pass after it draws the line.
-  TerminalPass();
+  // Drawn as setup ends, not only at the clock's next second.
   EXPECT_EQ(console_.RowText(25).substr(0, 11), " Harbelin \xB3");
 }
 

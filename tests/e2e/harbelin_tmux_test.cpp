@@ -584,6 +584,8 @@ TEST_F(HarbelinTmuxTest, StatusLineShowsTheLineTheClockAndTheCallTime) {
   board_.emplace();
   Start(TcpLine());
   ASSERT_TRUE(PassSplash());
+  // On the first screen already, not only at the first refresh of the clock.
+  EXPECT_TRUE(pane_->Row(25).starts_with(kStatusHead)) << pane_->History();
   ASSERT_TRUE(WaitUntil([&] { return pane_->Row(25).starts_with(kStatusHead); }))
       << pane_->History();
 
@@ -608,7 +610,9 @@ TEST_F(HarbelinTmuxTest, StatusLineShowsTheLineTheClockAndTheCallTime) {
       (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec - clock + 86400) % 86400;
   EXPECT_TRUE(drift <= 3 || drift >= 86400 - 3) << Columns(first, 70, 8);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The line is redrawn as the clock turns to a new second, and the call's time shows whole
+  // seconds: it has grown by the second redraw at the latest, at most two seconds later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   const std::string second = pane_->Row(25);
   EXPECT_NE(Columns(second, 70, 8), Columns(first, 70, 8)) << first << "\n" << second;
   EXPECT_GT(Seconds(Columns(second, 59, 8)), elapsed) << first << "\n" << second;

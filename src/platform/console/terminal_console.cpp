@@ -449,9 +449,12 @@ void TerminalConsole::Delay(unsigned ms) {
 }
 
 DateTime TerminalConsole::Now() {
-  std::time_t now = std::time(nullptr);
+  // The same clock as MsToNextSecond: time() may still give the old second just after the
+  // boundary that the wait for the next second ends at, and the clock would lag by a second.
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
   std::tm tm{};
-  localtime_r(&now, &tm);
+  localtime_r(&ts.tv_sec, &tm);
   return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
