@@ -63,6 +63,8 @@ std::string EditorProgram() {
   return "vi";
 }
 
+// Run through the command interpreter, as the shell runs it, so that an editor given with its
+// options ("vi -R") starts; the file name reaches it as one argument, whatever it holds.
 void ExternalEditor() {
   std::string name;
   {
@@ -70,9 +72,19 @@ void ExternalEditor() {
     Write("  Edit what file: ");
     name = InputLineHelp("", 30, 0);
   }
+  const std::string editor = EditorProgram();
   SaveAndClearScreen();
-  RunProgram(EditorProgram(), name);
+  const int result =
+      RunCommandInterpreter("/c " + editor + (name.empty() ? "" : " " + ShellQuote(name)));
   CloseWindow();
+  // What the interpreter reports when it cannot find the program (127) or run it (126).
+  if (result == -1) {
+    ShowFailure(Dialog(), "Cannot start the editor " + editor,
+                "The command interpreter " + CommandInterpreter() + " does not start.");
+  } else if (result == 126 || result == 127) {
+    ShowFailure(Dialog(), "Cannot start the editor " + editor,
+                result == 127 ? "No such program." : "It cannot be run.");
+  }
 }
 
 void ScreenDump() {

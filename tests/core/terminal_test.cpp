@@ -244,18 +244,33 @@ TEST_F(TerminalTest, OwnFilesAreNeverOverwrittenByADumpOrACapture) {
   EXPECT_EQ(Sent(), "");
 }
 
+// The editor is a command line of its own (options included), run as the shell runs it; the
+// file name typed reaches it as one argument.
 TEST_F(TerminalTest, AltUOpensTheFileInTheUsersEditorWhileSetupHoldsNone) {
-  WriteWholeFile("editor.sh", "#!/bin/sh\necho \"$1\" > edited.txt\n");
+  WriteWholeFile("editor.sh", "#!/bin/sh\nfor a; do echo \"[$a]\"; done > edited.txt\n");
   fs::permissions("editor.sh", fs::perms::owner_all);
   const std::string editor = (fs::current_path() / "editor.sh").string();
-  setenv("VISUAL", editor.c_str(), 1);
+  setenv("VISUAL", (editor + " -R").c_str(), 1);
   console_.Extended(scan::kAltU);
-  console_.Type("notes.txt\r");
+  console_.Type("my 'notes'.txt\r");
   Run();
   unsetenv("VISUAL");
-  EXPECT_EQ(ReadWholeFile("edited.txt"), "notes.txt\n");
+  EXPECT_EQ(ReadWholeFile("edited.txt"), "[-R]\n[my 'notes'.txt]\n");
   EXPECT_EQ(console_.suspends, 1);
   EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(TerminalTest, AnEditorThatCannotBeStartedSaysSoInABox) {
+  setenv("VISUAL", "/no/such/editor --wait", 1);
+  console_.Extended(scan::kAltU);
+  console_.Type("notes.txt\r");
+  console_.Type(" ");  // the key that closes the box
+  Run();
+  unsetenv("VISUAL");
+  EXPECT_TRUE(console_.ShownAtAKey("Cannot start the editor /no/such/editor --wait"));
+  EXPECT_TRUE(console_.ShownAtAKey("No such program."));
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_EQ(Sent(), "");
 }
 
 // F2 and F3 send what was picked, and nothing more: the key that picks is not sent itself.

@@ -188,12 +188,4 @@ int RunCommandInterpreterOn(std::string_view command_line, int io,
   return pid < 0 ? -1 : serve(pid);
 }
 
-int RunProgram(std::string_view path, std::string_view command_line) {
-  std::string program(path);
-  if (program.find('/') != std::string::npos) program = ResolveFileName(program);
-  std::vector<std::string> args{program};
-  for (std::string& word : SplitCommandLine(command_line)) args.push_back(std::move(word));
-  return SpawnAndWait(args);
-}
-
 }  // namespace harbelin

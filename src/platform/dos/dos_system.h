@@ -41,7 +41,11 @@ std::string ShellQuote(std::string_view text);
 // script: directly when it is executable (so its #! line is honoured), else through /bin/sh.
 std::vector<std::string> InterpreterCommand(std::string_view command_line);
 
-// Runs the command interpreter with a DOS-form command line and waits for it to end.
+// Runs the command interpreter with a DOS-form command line and waits for it to end. It leaves
+// the full-screen mode for the program (Console::Suspend) and comes back to it afterwards
+// (Console::Resume); meanwhile Ctrl-C and Ctrl-\ typed at the user's terminal reach only the
+// program. It returns the exit status, 128 plus the signal that ended it, or -1 when the
+// interpreter could not be started.
 int RunCommandInterpreter(std::string_view command_line);
 
 // Runs the command interpreter as RunCommandInterpreter does, with its standard input and
@@ -50,15 +54,5 @@ int RunCommandInterpreter(std::string_view command_line);
 // reaping it and giving its exit status. Standard error stays the user's terminal.
 int RunCommandInterpreterOn(std::string_view command_line, int io,
                             const std::function<int(int pid)>& serve);
-
-// Runs a program file with a command line (split at blanks; double quotes keep blanks in one
-// argument) and waits for it to end. A path without a slash is looked for along PATH; one with
-// a slash has its last component matched without regard to case.
-int RunProgram(std::string_view path, std::string_view command_line);
-
-// Both runners leave the full-screen mode for the program (Console::Suspend) and come back to it
-// afterwards (Console::Resume); meanwhile Ctrl-C and Ctrl-\ typed at the user's terminal reach
-// only the program. They return its exit status, 128 plus the signal that ended it, or -1 when
-// it could not be started; callers need not look at it.
 
 }  // namespace harbelin

@@ -121,12 +121,12 @@ TEST_F(DosSystemTest, RunsABatchFileFoundInAnyCaseAndWaits) {
   EXPECT_EQ(console_.suspends, 1);
 }
 
-TEST_F(DosSystemTest, RunsAProgramDirectlyWithItsCommandLine) {
-  EXPECT_EQ(RunProgram("/bin/sh", "-c \"echo $0 > out.txt\" \"two words\""), 0);
-  EXPECT_EQ(ReadWholeFile("out.txt"), "two words\n");  // no interpreter split or expanded the line
-  EXPECT_EQ(RunProgram("sh", "-c \"exit 7\""), 7);
-  EXPECT_EQ(RunProgram("/no/such/editor", "file.txt"), -1);  // not started; nothing is raised
-  EXPECT_EQ(console_.suspends, 3);
+// The caller learns how the program ended: its exit status, or -1 when no interpreter started.
+TEST_F(DosSystemTest, TheInterpretersEndIsReported) {
+  EXPECT_EQ(RunCommandInterpreter("/c exit 7"), 7);
+  EXPECT_EQ(RunCommandInterpreter("/c /no/such/editor file.txt"), 127);
+  ScopedEnv broken("COMSPEC", "/no/such/shell");
+  EXPECT_EQ(RunCommandInterpreter("/c true"), -1);
 }
 
 }  // namespace
