@@ -10,13 +10,6 @@ namespace {
 
 // The dialing directory is made and written under this stem: one that names another directory,
 // or holds characters that are no text, comes from a damaged file, not from setup.
-bool IsFileStem(std::string_view stem) {
-  return std::none_of(stem.begin(), stem.end(), [](char c) {
-    const auto byte = static_cast<uint8_t>(c);
-    return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\';
-  });
-}
-
 static_assert(1 + 3 * PString<50>::kBytes + 51 + PString<50>::kBytes == 256);
 static_assert(256 + PString<10>::kBytes + 2 + 2 + 3 + 1 + 1 + 3 + 1 + 1 + 3 == 284);
 static_assert(284 + PString<8>::kBytes + 7 + PString<15>::kBytes + 1 + 195 == kConfigRecordSize);
@@ -31,7 +24,7 @@ void ReadConfigFile() {
   file.Read(image);
   file.Close();
   Config() = DecodeConfig(image);
-  if (!IsFileStem(Config().DefaultDirectory.view())) {
+  if (!IsDirectoryStem(Config().DefaultDirectory.view())) {
     RunError(dos_error::kDiskReadError, kConfigFileName,
              "damaged: DefaultDirectory holds a path separator or a control character");
   }
@@ -115,7 +108,8 @@ ConfigRecord DefaultConfig() {
 
 bool IsDirectoryStem(std::string_view stem) {
   return std::none_of(stem.begin(), stem.end(), [](char c) {
-    return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    const auto byte = static_cast<uint8_t>(c);
+    return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\';
   });
 }
 

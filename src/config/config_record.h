@@ -59,7 +59,7 @@ ConfigRecord DecodeConfig(std::span<const uint8_t, kConfigRecordSize> image);
 // The settings of a new configuration file; what has no default is 0.
 ConfigRecord DefaultConfig();
 
-// Whether a DefaultDirectory stem names a file in the working directory: no path separator ('/')
+// Whether a DefaultDirectory stem names a file in the working directory: no path separator (/ or \)
 // and no control character in it.
 bool IsDirectoryStem(std::string_view stem);
 
