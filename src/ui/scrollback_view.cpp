@@ -87,18 +87,18 @@ void ScrollbackView::Draw(Screen& shown) {
   shown.GotoXY(1, w.y2 - w.y1 + 1);
 }
 
+// Every form fits 80 columns with five-digit line numbers and a search text as wide as its
+// field, so that Esc is always in sight.
 std::string ScrollbackView::BarText() const {
-  const std::string keys = "PgUp PgDn \x18 \x19 Home End \xB3 F Find \xB3 Esc Back ";
+  const std::string leave = "\xB3 Esc Back ";
   if (match_) {
     return " Found \"" + wanted_ + "\" on line " + std::to_string(match_->line - First() + 1) +
-           " \xB3 F Next \xB3 Esc Back ";
+           " \xB3 F Next " + leave;
   }
+  if (not_found_) return " \"" + wanted_ + "\" not found \xB3 F Find " + leave;
   const int64_t last = std::min(End(), top_ + ViewRows()) - First();
-  std::string left = not_found_
-                         ? " \"" + wanted_ + "\" not found \xB3 "
-                         : " Scrollback, lines " + std::to_string(TopLine()) + "-" +
-                               std::to_string(last) + " of " + std::to_string(Lines()) + " \xB3 ";
-  return left + keys;
+  return " Scrollback " + std::to_string(TopLine()) + "-" + std::to_string(last) + " of " +
+         std::to_string(Lines()) + " \xB3 PgUp PgDn \x18 \x19 Home End \xB3 F Find " + leave;
 }
 
 bool ScrollbackView::Key(ExtKey key) {

@@ -46,7 +46,7 @@ TEST_F(ScreenCommandsTest, TheViewerGoesBackToLineOneFindsAndTheBoardGoesOnMeanw
   ASSERT_GE(console_.rows_at_key.size(), 6u);
   EXPECT_EQ(RowAtKey(4, 1).substr(0, 7), "line 1 ");
   EXPECT_EQ(RowAtKey(4, 23).substr(0, 8), "line 23 ");
-  EXPECT_EQ(RowAtKey(4, 24).substr(0, 34), " Scrollback, lines 1-23 of 503 \xB3 P");
+  EXPECT_EQ(RowAtKey(4, 24).substr(0, 32), " Scrollback 1-23 of 503 \xB3 PgUp P");
   // At the Esc: the line found on top, and the live screen still behind the viewer.
   const size_t last = console_.rows_at_key.size() - 1;
   EXPECT_EQ(RowAtKey(last, 1).substr(0, 9), "line 250 ");

@@ -1419,12 +1419,12 @@ TEST_F(HarbelinTmuxTest, ScrollbackViewerFindsOldLinesWhileTheBoardGoesOn) {
   board_->Send(lines);
   ASSERT_TRUE(pane_->WaitForRow(24, "line 500")) << pane_->History();
   pane_->Keys("F7");
-  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(25), " Scrollback, lines"); }))
+  ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(25), " Scrollback "); }))
       << pane_->History();
   EXPECT_EQ(pane_->Row(24), "line 500");  // the live rows stay in place under the bar
   pane_->Keys("Home");
   ASSERT_TRUE(pane_->WaitForRow(1, "Harbelin v1.72")) << pane_->History();
-  EXPECT_TRUE(Contains(pane_->Row(25), " Scrollback, lines 1-24 of "));
+  EXPECT_TRUE(Contains(pane_->Row(25), " Scrollback 1-24 of "));
   pane_->Keys("f");
   ASSERT_TRUE(WaitForBox("Find what text?")) << pane_->History();
   pane_->Literal("LINE 250");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console/keys.h"
+#include "ui/text_helpers.h"
 #include "ui_fixture.h"
 
 namespace harbelin {
@@ -51,7 +52,7 @@ TEST_F(ScrollbackViewTest, KeysMoveOverTheKeptAndTheLiveRows) {
   // The live rows where they were, the bar over the last of them.
   EXPECT_EQ(Shown(1), "live 1");
   EXPECT_EQ(Shown(23), "live 23");
-  EXPECT_EQ(Text(24, 1, 39), " Scrollback, lines 51-73 of 74 \xB3 PgUp P");
+  EXPECT_EQ(Text(24, 1, 36), " Scrollback 51-73 of 74 \xB3 PgUp PgDn ");
   EXPECT_EQ(console.screen().Get(1, 24).attr, 0x30);
   EXPECT_EQ(view.Lines(), 74);
   struct Step {
@@ -117,6 +118,26 @@ TEST_F(ScrollbackViewTest, FindGoesUpwardsLetterCaseAsideAndFAgainFindsTheNext) 
   view.Draw(Scr());
   EXPECT_EQ(Shown(1), "live 2");
   EXPECT_EQ(console.screen().Get(1, 23).attr, 0x4F);  // "live 24", the lowest, holds "live 2"
+}
+
+// A full scrollback gives five-digit line numbers, and a search text can be as wide as its
+// field: the bar still ends with the key that leaves.
+TEST_F(ScrollbackViewTest, TheBarKeepsEscInSightWithTheWidestNumbersAndTexts) {
+  Scrollback full;
+  const Screen blank(1);
+  for (size_t i = 0; i < full.Capacity() + 5; ++i) full.Push(blank.Row(1));
+  ScrollbackView view(full, live_, kColours);
+  view.Key(Ext(scan::kEnd));
+  view.Draw(Scr());
+  EXPECT_EQ(Text(24), PadRight(" Scrollback 10002-10024 of 10024 \xB3 PgUp PgDn \x18 \x19 Home End "
+                               "\xB3 F Find \xB3 Esc Back",
+                               80, " "));
+  console.Type(std::string(30, 'q') + "\r");
+  view.Key(ExtKey{'f', 0});
+  view.Draw(Scr());
+  EXPECT_EQ(
+      Text(24),
+      PadRight(" \"" + std::string(30, 'q') + "\" not found \xB3 F Find \xB3 Esc Back", 80, " "));
 }
 
 // Rows that come while the view is open: it keeps to its lines, at the end to the end, and a
