@@ -28,7 +28,7 @@ namespace harbelin {
 namespace {
 
 constexpr std::string_view kUploadHot = "AXKYZ0123456789", kDownloadHot = "CXKYZ0123456789";
-// How long a missing zdown.bat is not reported again.
+// How long a ZModem auto-download that cannot start is not reported again.
 constexpr int64_t kRetoldAfterMs = 60 * 1000;
 
 // Items 6 to 15 of both menus: the protocols of the file, [0] to [9].
@@ -82,6 +82,7 @@ struct Batch {
   bool in_download_directory = false;
   bool show = false;         // the command line is written in the terminal window first
   std::string_view heading;  // a line on the cleared screen
+  bool quiet = false;        // a failure is not told again (a sender repeating its start)
 };
 
 // The command line as it stands in the manual, for the screen.
@@ -91,36 +92,33 @@ std::string Shown(const Batch& batch) {
   return line;
 }
 
-bool Enter(const std::string& directory) {
+bool Enter(const std::string& directory, bool quiet = false) {
   const DosStatus entered = TryChangeDirectory(directory);
-  if (!entered.ok())
+  if (!entered.ok() && !quiet)
     ShowFailure(Config().DialogColor, "Cannot enter the directory " + directory, entered.message());
   return entered.ok();
 }
 
-// Runs the batch file on the line, with the screen cleared meanwhile; false (after a box) when
-// it could not be run.
+// Runs the batch file on the line, with the screen cleared meanwhile; false when it could not be
+// run, after a box saying why unless the batch is quiet.
 bool RunBatch(const Batch& batch) {
-  if (batch.name.empty()) {
-    ShowFailure(Config().DialogColor, "This protocol has no batch file.",
-                "Name one in setup's external protocols.");
+  auto fail = [&](const std::string& what, std::string_view why) {
+    if (!batch.quiet) ShowFailure(Config().DialogColor, what, why);
     return false;
+  };
+  if (batch.name.empty()) {
+    return fail("This protocol has no batch file.", "Name one in setup's external protocols.");
   }
   const std::string path = FindBatch(batch.name, Terminal.StartDirectory);
   if (path.empty()) {
-    ShowFailure(Config().DialogColor, "Cannot find the batch file " + std::string(batch.name),
+    return fail("Cannot find the batch file " + std::string(batch.name),
                 "It must be in " + Terminal.StartDirectory);
-    return false;
   }
   if (batch.in_download_directory) {
     const std::string directory = DownloadDirectory(Terminal.StartDirectory);
     const DosStatus made = PrepareDownloadDirectory(Terminal.StartDirectory);
-    if (!made.ok()) {
-      ShowFailure(Config().DialogColor, "Cannot make the download directory " + directory,
-                  made.message());
-      return false;
-    }
-    if (!Enter(directory)) return false;
+    if (!made.ok()) return fail("Cannot make the download directory " + directory, made.message());
+    if (!Enter(directory, batch.quiet)) return false;
   }
   if (batch.show) {
     if (WhereX() != 1) WriteLine();
@@ -230,21 +228,18 @@ void RunAutoDownload(AutoDownload kind) {
     if (FindBatch(batch.name, Terminal.StartDirectory).empty()) return;
   } else if (kind == AutoDownload::kZmodem) {
     batch.name = "zdown.bat";
-    // A sender repeats its start header for a while: without zdown.bat the box that says so
-    // comes once, not for every header.
-    static int64_t told_missing_ms = -kRetoldAfterMs;
-    if (FindBatch(batch.name, Terminal.StartDirectory).empty()) {
-      const int64_t now = TheConsole().MonotonicMs();
-      if (now - told_missing_ms < kRetoldAfterMs) return;
-      told_missing_ms = now;
-    }
     batch.prefix = " /c ";
     batch.in_download_directory = true;
     batch.heading = "Starting ZModem auto-download.";
   } else {
     return;
   }
-  RunBatch(batch);
+  // A sender repeats its start header for a while: what keeps the download from starting (no
+  // zdown.bat, no download directory) is told once, not for every header; each header still
+  // tries, so that a mended cause takes effect at the next one.
+  static int64_t told_ms = -kRetoldAfterMs;
+  batch.quiet = TheConsole().MonotonicMs() - told_ms < kRetoldAfterMs;
+  if (!RunBatch(batch) && !batch.quiet) told_ms = TheConsole().MonotonicMs();
 }
 
 }  // namespace harbelin

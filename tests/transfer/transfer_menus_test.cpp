@@ -180,6 +180,20 @@ TEST_F(TransferMenusTest, AutoDownloads) {
   RunAutoDownload(AutoDownload::kZmodem);
   ASSERT_EQ(Failures().size(), 1u);
   EXPECT_EQ(Failures()[0].substr(0, 35), "Cannot find the batch file zdown.ba");
+  // So does a download directory that cannot be entered, a minute later; mended, the next
+  // header starts the download at once.
+  console.Advance(60 * 1000);
+  console.at_keys.clear();
+  RecordingBatch("zdown.bat");
+  Config().DownloadDir = "/nonexistent/downloads";
+  RunAutoDownload(AutoDownload::kZmodem);
+  RunAutoDownload(AutoDownload::kZmodem);
+  EXPECT_EQ(Failures(), std::vector<std::string>{"Cannot enter the directory "
+                                                 "/nonexistent/downloads | Path not found"});
+  EXPECT_EQ(fs::current_path(), work_dir.path());
+  Config().DownloadDir = "\\";
+  RunAutoDownload(AutoDownload::kZmodem);
+  EXPECT_EQ(Calls(), Dir() + "/downloads\n2\n");
 }
 
 }  // namespace
