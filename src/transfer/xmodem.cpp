@@ -27,6 +27,9 @@ constexpr uint8_t kEsc = 27;
 constexpr int kLeft = 12, kWidth = 58;
 // The longest wait before the carrier is looked at again.
 constexpr int kCarrierCheckMs = 1000;
+// After a cancel: how long the line must be quiet, and how long at most the receiver waits for
+// that, before the terminal has the line again.
+constexpr int kDrainQuietMs = 500, kDrainMaxMs = 10000;
 
 std::string RightAligned(uint32_t n, int width) {
   std::string text = std::to_string(n);
@@ -174,6 +177,25 @@ void Run(XModemReceiver& rx, TransferWindow& window, PartFile& part, const std::
   SendOutput(rx);
 }
 
+// A sender that is cancelled may still have a block on its way, which is no text for the
+// terminal (an escape sequence in it would clear the screen): drops what comes until the line
+// has been quiet for a moment. A key typed meanwhile ends the wait and stays for the terminal.
+void DrainCancelledSender() {
+  Console& console = TheConsole();
+  const int64_t end = console.MonotonicMs() + kDrainMaxMs;
+  int64_t quiet_until = console.MonotonicMs() + kDrainQuietMs;
+  for (;;) {
+    while (!com_rx_empty()) {
+      com_rx();
+      quiet_until = console.MonotonicMs() + kDrainQuietMs;
+    }
+    const int64_t until = std::min(end, quiet_until);
+    const int64_t now = console.MonotonicMs();
+    if (now >= until || !com_carrier() || KeyPressed()) return;
+    WaitForLine(static_cast<int>(until - now));
+  }
+}
+
 }  // namespace
 
 void TransferStatus(std::string_view title, uint32_t total, uint32_t current,
@@ -234,6 +256,7 @@ XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024) {
     result.reason = "Cannot complete " + name + ": " + std::string(finished.message());
   } else {
     result.reason = rx.Reason();
+    DrainCancelledSender();
   }
   part.Discard();
   ShowFailure(dialog, "Download of " + name + " cancelled.", result.reason);

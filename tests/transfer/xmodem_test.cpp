@@ -332,6 +332,31 @@ TEST_F(XModemTest, EscWhileWaitingCancelsAtOnce) {
   ExpectNothingLeft();
 }
 
+// What the sender still had on its way when Esc cancelled is dropped, not left for the terminal
+// to show: there it is garbage, and an escape sequence in it would act on the screen.
+TEST_F(XModemTest, WhatTheSenderHadOnItsWayAfterACancelIsDropped) {
+  UseTestLine();
+  line->carrier = true;
+  Pump();
+  console.Type("h\r");
+  bool fed = false;
+  console.on_wait = [&] {
+    Pump();
+    if (console.waits == 3) console.Key(27);
+    if (!fed && Sent().ends_with(std::string(5, '\x18'))) {
+      line->incoming = std::string(600, 'Z') + "\x1b[2J" + std::string(400, 'Z');
+      fed = true;
+    }
+    Pump();
+  };
+  const XModemResult result = XModemReceive(true, true, false);
+  EXPECT_EQ(result.reason, "Cancelled with Esc.");
+  ASSERT_TRUE(fed);
+  EXPECT_TRUE(line->incoming.empty());
+  EXPECT_TRUE(com_rx_empty()) << "the rest of the block is left for the terminal";
+  ExpectNothingLeft();
+}
+
 TEST_F(XModemTest, AFileThatCannotBeCreatedIsReportedAndNothingIsSent) {
   UseTestLine();
   console.Type(std::string(10, '\b') + "no/such/dir/x\r");
