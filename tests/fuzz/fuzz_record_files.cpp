@@ -1,8 +1,8 @@
 // The record files as a damaged disk or another program could leave them, read by the program's
 // own readers: the first byte chooses the file (harbelin.cnf, a dialing directory, harbelin.mac,
-// harbelin.exp), the rest is its content. A file too short for its reader must fail as a DOS
-// error, never otherwise; each record read, written back, must come out byte for byte as it was
-// stored, except what reading puts right (a length byte above its field's size reads as the
+// harbelin.exp, BORDERS.DAT), the rest is its content. A file too short for its reader must fail as
+// a DOS error, never otherwise; each record read, written back, must come out byte for byte as it
+// was stored, except what reading puts right (a length byte above its field's size reads as the
 // size, a boolean's non-zero byte as 1).
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "config/macro_file.h"
 #include "config/protocol_file.h"
 #include "fuzz_seeds.h"
+#include "messages/borders.h"
 #include "platform/console/memory_console.h"
 #include "platform/exit_hooks.h"
 #include "ui/text_helpers.h"
@@ -48,6 +49,8 @@ const Layout kConfigLayout = {
 const Layout kEntryLayout = {{{0, 30}, {31, 20}, {52, 15}, {68, 8}, {84, 8}, {102, 7}}, {}};
 const Layout kMacroLayout = {{{0, 59}}, {}};
 const Layout kProtocolLayout = {{{0, 30}, {31, 30}, {62, 30}}, {}};
+const Layout kBorderLayout = {{{0, 3}, {4, 3}, {8, 3}, {12, 3}, {16, 3}, {20, 3}, {24, 3}, {28, 3}},
+                              {}};
 
 // The image that writing back what was read must give.
 std::vector<uint8_t> Normalised(std::span<const uint8_t> stored, const Layout& layout) {
@@ -78,6 +81,11 @@ void WriteFile(const std::string& name, std::span<const uint8_t> content) {
   Check(static_cast<bool>(file));
 }
 
+MemoryConsole& Console() {
+  static MemoryConsole console;
+  return console;
+}
+
 // Every input runs in a directory of its own, removed at exit.
 void EnterScratchDirectory() {
   static bool entered = false;
@@ -94,8 +102,7 @@ void EnterScratchDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   });
-  static MemoryConsole console;
-  SetConsole(&console);
+  SetConsole(&Console());
   CreateProtocolFile();  // so that loading the configuration writes no other file
 }
 
@@ -167,6 +174,23 @@ void Protocols(std::span<const uint8_t> content) {
   }
 }
 
+void Borders(std::span<const uint8_t> content) {
+  WriteFile(std::string(kBorderFileName), content);
+  // A damaged file is reported in a box, which waits for a key.
+  Console().Key(' ');
+  std::vector<BorderRecord> borders;
+  Check(LoadBorders(borders, false));
+  while (Console().PendingKeys() > 0) (void)Console().ReadKey();
+  Check(borders.size() == std::min(content.size() / kBorderRecordSize, kMaxBorders));
+  for (size_t i = 0; i < borders.size(); ++i) {
+    std::array<uint8_t, kBorderRecordSize> written{};
+    EncodeBorder(borders[i], written);
+    CheckWrittenBack(content.subspan(i * kBorderRecordSize, kBorderRecordSize), written,
+                     kBorderLayout);
+    ShowBorder(borders[i]);
+  }
+}
+
 // A file of the given size for the seeds: zeros with some text in its first field.
 std::string Seed(char kind, size_t size, std::string_view text) {
   std::string seed(1 + size, '\0');
@@ -182,14 +206,15 @@ std::vector<std::string> FuzzSeeds() {
   return {Seed(0, kConfigRecordSize, "ate1q0v1x3s0=0s11=55m1"),
           Seed(1, kDialEntrySize * kDirectoryEntries, "Some Board"),
           Seed(2, kMacroRecordSize * kMacroCount, "ATDT$BOARD~m"),
-          Seed(3, kProtocolEntrySize * kProtocolCount, "Not implemented")};
+          Seed(3, kProtocolEntrySize * kProtocolCount, "Not implemented"),
+          Seed(4, kBorderRecordSize * 2, "\xc9")};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   EnterScratchDirectory();
   const std::span<const uint8_t> content(data + 1, size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0:
       Configuration(content);
       break;
@@ -201,6 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 3:
       Protocols(content);
+      break;
+    case 4:
+      Borders(content);
       break;
   }
   return 0;
