@@ -6,6 +6,7 @@
 // size, a boolean's non-zero byte as 1).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -106,12 +107,25 @@ void EnterScratchDirectory() {
   CreateProtocolFile();  // so that loading the configuration writes no other file
 }
 
+// The stem of the dialing directory in a configuration image: no path separator, no control
+// character.
+bool IsFileStem(std::span<const uint8_t> image) {
+  constexpr size_t kDefaultDirectory = 284;  // string[8]
+  const size_t length = std::min<size_t>(image[kDefaultDirectory], 8);
+  const auto stem = image.subspan(kDefaultDirectory + 1, length);
+  return std::none_of(stem.begin(), stem.end(),
+                      [](uint8_t c) { return c < 0x20 || c == 0x7F || c == '/' || c == '\\'; });
+}
+
 void Configuration(std::span<const uint8_t> content) {
   WriteFile(std::string(kConfigFileName), content);
   try {
     LoadConfiguration();
   } catch (const RunTimeError& error) {
-    Check(content.size() < kConfigRecordSize && error.code == dos_error::kDiskReadError);
+    // A short file, or one whose DefaultDirectory would name a file outside the working
+    // directory or with control characters, is refused as damaged.
+    Check(error.code == dos_error::kDiskReadError);
+    Check(content.size() < kConfigRecordSize || !IsFileStem(content.first(kConfigRecordSize)));
     return;
   }
   Check(content.size() >= kConfigRecordSize);
