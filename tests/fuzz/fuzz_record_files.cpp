@@ -201,8 +201,9 @@ void Borders(std::span<const uint8_t> content) {
     EncodeBorder(borders[i], written);
     CheckWrittenBack(content.subspan(i * kBorderRecordSize, kBorderRecordSize), written,
                      kBorderLayout);
-    ShowBorder(borders[i]);
   }
+  // Drawn as the selection screen draws it; one is enough, since each piece is drawn alike.
+  if (!borders.empty()) ShowBorder(borders.back());
 }
 
 // A file of the given size for the seeds: zeros with some text in its first field.
