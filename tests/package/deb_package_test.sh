@@ -3,8 +3,9 @@
 # recommended, and the program, the man page and the examples in it; dpkg installs it into a
 # scratch root, where the program runs. Skipped (77), saying why, without dpkg or root.
 set -eu
-build=${1:?usage: deb_package_test.sh BUILD VERSION}
-version=${2:?}
+build=${1:?usage: deb_package_test.sh BUILD SOURCE VERSION}
+source=${2:?}
+version=${3:?}
 for program in dpkg dpkg-deb dpkg-shlibdeps cpack; do
   if ! command -v "$program" >/dev/null; then
     echo "skipped: $program is not installed (setup.sh installs dpkg-dev)"
@@ -31,8 +32,16 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = lrzsz ] || { echo "Recommends: $recommends"; failed=1; }
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/harbelin ./usr/share/man/man1/harbelin.1 \
-    ./usr/share/doc/harbelin/README.md ./usr/share/doc/harbelin/examples/harbelin.hosts; do
+    ./usr/share/doc/harbelin/README.md ./usr/share/doc/harbelin/harbelin.hlp; do
   echo "$contents" | grep -q " $file\$" || { echo "not in the package: $file"; failed=1; }
+done
+# Every example of the source tree, the batch files executable.
+for file in $(cd "$source/examples" && find . -type f ! -name harbelin.hlp | sed 's|^\./||'); do
+  line=$(echo "$contents" | grep " ./usr/share/doc/harbelin/examples/$file\$") ||
+    { echo "not in the package: examples/$file"; failed=1; continue; }
+  if [ -x "$source/examples/$file" ]; then
+    case "$line" in -rwx*) ;; *) echo "not executable in the package: $line"; failed=1 ;; esac
+  fi
 done
 
 # A root of its own with an empty dpkg database: the package is installed there as on a real
