@@ -99,7 +99,7 @@ failed=0
 printf '%-28s %14s %9s %10s  %s\n' target executions seconds corpus result
 for target in "${targets[@]}"; do
   log="$build/fuzz-logs/$target.log"
-  read -r code elapsed <"$build/fuzz-logs/$target.status" || code=1
+  { read -r code elapsed <"$build/fuzz-logs/$target.status"; } 2>/dev/null || code=1
   executions=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)
   corpus=$(ls "$build/fuzz-corpus/$target" | wc -l)
   if [ "$code" = 0 ]; then
