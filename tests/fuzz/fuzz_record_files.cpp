@@ -21,6 +21,7 @@
 #include "config/dial_entry.h"
 #include "config/macro_file.h"
 #include "config/protocol_file.h"
+#include "dialing/directory_screen.h"
 #include "fuzz_seeds.h"
 #include "messages/borders.h"
 #include "platform/console/memory_console.h"
@@ -151,6 +152,13 @@ void Directory(std::span<const uint8_t> content) {
     (void)ElapsedString(static_cast<int32_t>(std::min<uint64_t>(seconds, INT32_MAX)));
     Real48 total = entry.TotalTime;
     AddSeconds(total, 3600);
+  }
+  // Every page of the directory screen in both of its views, as the user would page through it.
+  RowsPerPage = 10;
+  BarRow = 0;
+  for (DirectoryView view : {DirectoryView::kMain, DirectoryView::kOtherInfo}) {
+    ViewMode = view;
+    for (TopPage = 0; TopPage < kDirectoryEntries / 10; ++TopPage) DrawDirectoryPage();
   }
 }
 
