@@ -153,12 +153,17 @@ void Directory(std::span<const uint8_t> content) {
     Real48 total = entry.TotalTime;
     AddSeconds(total, 3600);
   }
-  // Every page of the directory screen in both of its views, as the user would page through it.
+  // A page of the directory screen, chosen by the input, in both of its views; the main view's
+  // line of every entry, as the printout writes it.
+  for (size_t i = 0; i < kDirectoryEntries; ++i) {
+    (void)EntryLine((*DirectoryTable())[i], static_cast<int>(i) + 1, false, '|');
+  }
   RowsPerPage = 10;
   BarRow = 0;
+  TopPage = static_cast<uint16_t>(content[0] % (kDirectoryEntries / 10));
   for (DirectoryView view : {DirectoryView::kMain, DirectoryView::kOtherInfo}) {
     ViewMode = view;
-    for (TopPage = 0; TopPage < kDirectoryEntries / 10; ++TopPage) DrawDirectoryPage();
+    DrawDirectoryPage();
   }
 }
 
