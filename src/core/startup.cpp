@@ -16,10 +16,12 @@
 #include "platform/dos/dos_system.h"
 #include "platform/dos/printer.h"
 #include "platform/exit_hooks.h"
+#include "platform/line/call_questions.h"
 #include "platform/line/modem.h"
 #include "platform/pc/io_ports.h"
 #include "script/script.h"
 #include "serial/com.h"
+#include "session/call_question_box.h"
 #include "session/hang_up.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
@@ -183,6 +185,8 @@ void StartUp(const std::vector<std::string>& args) {
   Terminal.StartDirectory = GetCurrentDirectory();
   Window(1, 1, 80, Config().StatusLine ? 24 : 25);
   ResetTerminalState();
+  // What a call of the built-in modem asks is answered in a box over the terminal.
+  SetCallAnswerer(AnswerInBox);
   InstallPort();
   ProgramLine();
   Terminal.ExitRequested = false;
@@ -238,8 +242,8 @@ void ToggleScreenLines() {
   }
   console.SetVideoMode(font8x8);
   Window(1, 1, 80, Scr().Rows() - 1);
-  // A telnet board learns the new height at once (NAWS).
-  SetTelnetRows(Scr().Rows());
+  // The board of a call through the built-in modem learns the new height at once.
+  SetCallRows(Scr().Rows());
 }
 
 }  // namespace harbelin

@@ -29,6 +29,8 @@ class UniqueFd {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
   }
+  // Gives the descriptor up without closing it, for an owner that another has closed already.
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

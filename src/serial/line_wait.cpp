@@ -1,5 +1,6 @@
 #include "serial/line_wait.h"
 
+#include "platform/line/call_questions.h"
 #include "platform/pc/io_ports.h"
 #include "platform/wake.h"
 #include "serial/com.h"
@@ -12,6 +13,7 @@ WaitResult WaitForLine(int timeout_ms) {
   // still end the wait.
   ConsumeLineActivity();
   if (!com_rx_empty()) return WaitResult::kLine;
+  if (AnswerCallQuestions()) return WaitResult::kTimeout;
   return TheConsole().Wait(timeout_ms);
 }
 

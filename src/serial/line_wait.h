@@ -7,7 +7,9 @@
 namespace harbelin {
 
 // Returns kLine at once when the receive ring holds a byte; otherwise blocks in the console's
-// Wait until a key, a byte or timeout_ms (-1: no limit).
+// Wait until a key, a byte or timeout_ms (-1: no limit). A question of a call being made
+// (platform/line/call_questions.h) is answered first, in a box; the wait then returns kTimeout
+// at once, so that the caller looks at its conditions again.
 WaitResult WaitForLine(int timeout_ms);
 
 // Returns true once the transmit ring has room (at once when it has, or when the driver is not

@@ -13,7 +13,14 @@ namespace {
 
 constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
 
-std::string EditLine(std::string_view default_text, int width, std::optional<uint8_t> topic) {
+// How a field is edited beyond InputLine's way.
+struct EditMode {
+  std::optional<uint8_t> topic;  // F1 shows this help section
+  bool echo = true;              // false: what is typed is not shown
+  bool esc_cancels = false;      // Esc ends the edit with nullopt
+};
+
+std::optional<std::string> EditLine(std::string_view default_text, int width, EditMode mode) {
   const std::string start(default_text.substr(0, kMaxString));
   for (int i = 0; i < width; ++i) Scr().Put(kFieldShade);
   for (int i = 0; i < width; ++i) Scr().Put(kBackspace);
@@ -21,15 +28,19 @@ std::string EditLine(std::string_view default_text, int width, std::optional<uin
   Write(text);
   for (;;) {
     const ExtKey key = ReadExtKey();
-    if (topic && key.character == 0 && key.scan == scan::kF1) HelpViewer(*topic);
+    if (mode.topic && key.character == 0 && key.scan == scan::kF1) HelpViewer(*mode.topic);
     if (key.character == kEnter) break;
+    if (key.character == kEsc && mode.esc_cancels) {
+      WriteLine();
+      return std::nullopt;
+    }
     if (static_cast<int>(text.size()) >= width && key.character != kBackspace) continue;
     switch (key.character) {
       case 0:
         break;
       case kBackspace:
         if (!text.empty()) {
-          Write("\b\xB2\b");
+          if (mode.echo) Write("\b\xB2\b");
           text.pop_back();
         }
         break;
@@ -40,7 +51,7 @@ std::string EditLine(std::string_view default_text, int width, std::optional<uin
         break;
       default:
         if (text.size() < kMaxString) {
-          Scr().Put(key.character);
+          if (mode.echo) Scr().Put(key.character);
           text.push_back(static_cast<char>(key.character));
         }
         break;
@@ -58,11 +69,15 @@ ExtKey ReadExtKey() {
 }
 
 std::string InputLine(std::string_view default_text, int width) {
-  return EditLine(default_text, width, std::nullopt);
+  return *EditLine(default_text, width, {});
 }
 
 std::string InputLineHelp(std::string_view default_text, int width, uint8_t topic) {
-  return EditLine(default_text, width, topic);
+  return *EditLine(default_text, width, {.topic = topic});
+}
+
+std::optional<std::string> InputAnswer(int width, bool echo) {
+  return EditLine("", width, {.topic = std::nullopt, .echo = echo, .esc_cancels = true});
 }
 
 uint8_t AskYesNo() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ ExtKey ReadExtKey();
 std::string InputLine(std::string_view default_text, int width);
 // InputLine in which F1 shows the help section topic; editing then goes on unchanged.
 std::string InputLineHelp(std::string_view default_text, int width, uint8_t topic);
+// Edits an answer that starts empty as InputLine does, except that Esc cancels (nullopt) and,
+// with echo false, nothing typed is shown (a password): the field stays shaded.
+std::optional<std::string> InputAnswer(int width, bool echo);
 
 // Reads keys until Y, N (either case) or Esc; returns 'Y', 'N' or 27. The two codes of an
 // extended key are tested like typed characters.

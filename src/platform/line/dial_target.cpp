@@ -39,6 +39,25 @@ bool IsPort(std::string_view port) {
   return value >= 1 && value <= 65535;
 }
 
+// Login names as systems make them; nothing that could read as another part of the target.
+bool IsUserName(std::string_view user) {
+  if (user.empty() || user.size() > 64) return false;
+  for (char c : user) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-' ||
+                    c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Takes the prefix (in any letter case) off the front of text; true when it was there.
+bool TakePrefix(std::string_view& text, std::string_view prefix) {
+  if (text.size() <= prefix.size() || strncasecmp(text.data(), prefix.data(), prefix.size()) != 0)
+    return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
 std::string_view Trim(std::string_view s) {
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -59,9 +78,16 @@ std::string DigitsOf(std::string_view s) {
 std::optional<DialTarget> ParseDialTarget(std::string_view text) {
   text = Trim(text);
   DialTarget target;
-  if (text.size() > 4 && strncasecmp(text.data(), "raw:", 4) == 0) {
-    target.telnet = false;
-    text.remove_prefix(4);
+  if (TakePrefix(text, "raw:")) {
+    target.kind = DialKind::kRaw;
+  } else if (TakePrefix(text, "ssh:")) {
+    target.kind = DialKind::kSsh;
+    target.user = kDefaultSshUser;
+    if (const size_t at = text.find('@'); at != std::string_view::npos) {
+      if (!IsUserName(text.substr(0, at))) return std::nullopt;
+      target.user = std::string(text.substr(0, at));
+      text.remove_prefix(at + 1);
+    }
   }
   std::string_view host = text, port;
   bool bracketed = false;
@@ -82,10 +108,10 @@ std::optional<DialTarget> ParseDialTarget(std::string_view text) {
     if (port.empty()) return std::nullopt;
   }
   // Plain TCP has no standard port to fall back on.
-  if (!target.telnet && port.empty()) return std::nullopt;
+  if (target.kind == DialKind::kRaw && port.empty()) return std::nullopt;
   if (!IsHostName(host, bracketed) || (!port.empty() && !IsPort(port))) return std::nullopt;
   target.host = std::string(host);
-  target.port = port.empty() ? "23" : std::string(port);
+  target.port = !port.empty() ? std::string(port) : target.kind == DialKind::kSsh ? "22" : "23";
   return target;
 }
 

@@ -1,8 +1,9 @@
 // What the built-in modem connects to when a number is dialled: "host", "host:port",
-// "[v6 address]:port" (telnet, port 23 unless given) or "raw:host:port" (plain TCP). A number
-// that is no host name is looked up in the hosts file, harbelin.hosts in the current directory,
-// whose lines read "number host[:port]" (or "number raw:host:port"); the punctuation of numbers
-// is ignored there, and lines that begin with '#' or ';' are comments.
+// "[v6 address]:port" (telnet, port 23 unless given), "raw:host:port" (plain TCP) or
+// "ssh:[user@]host[:port]" (SSH, user "bbs" and port 22 unless given). A number that is no host
+// name is looked up in the hosts file, harbelin.hosts in the current directory, whose lines read
+// "number target" with any of these targets; the punctuation of numbers is ignored there, and
+// lines that begin with '#' or ';' are comments.
 //
 // The text dialled only ever becomes a host name and a port for the resolver; it is never given
 // to a shell or used as a path.
@@ -14,15 +15,23 @@
 
 namespace harbelin {
 
+// How a call speaks to its board.
+enum class DialKind { kTelnet, kRaw, kSsh };
+
 struct DialTarget {
   std::string host;  // a host name or an address, without brackets
   std::string port;  // decimal, 1 to 65535
-  bool telnet = true;
+  DialKind kind = DialKind::kTelnet;
+  std::string user;  // the login name of an SSH call; empty for the others
   bool operator==(const DialTarget&) const = default;
 };
 
-// Parses a host with an optional port, or "raw:host:port". Returns nullopt when the text is no
-// valid target (empty host, characters no host name has, a port outside 1 to 65535).
+// The login name of an SSH board dialled without one: what boards that let anyone in accept.
+inline constexpr std::string_view kDefaultSshUser = "bbs";
+
+// Parses a host with an optional port, "raw:host:port" or "ssh:[user@]host[:port]". Returns
+// nullopt when the text is no valid target (empty host, characters no host name has, a port
+// outside 1 to 65535, a user name of other characters than letters, digits, '.', '_' and '-').
 std::optional<DialTarget> ParseDialTarget(std::string_view text);
 
 // True when the text dialled is a telephone number (digits, at least one, with the punctuation

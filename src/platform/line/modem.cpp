@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "platform/fd_io.h"
+#include "platform/line/call_questions.h"
 #include "platform/line/dial_target.h"
 
 namespace harbelin {
@@ -46,7 +47,7 @@ CallFailure FailureOf(ConnectStatus status) {
 
 }  // namespace
 
-void SetTelnetRows(int rows) {
+void SetCallRows(int rows) {
   g_rows.store(rows);
   PostEvent(RowsEventFd());
 }
@@ -57,6 +58,7 @@ Modem::~Modem() = default;
 
 void Modem::AddPollFds(std::vector<pollfd>& fds, bool) {
   if (link_) fds.push_back({RowsEventFd(), POLLIN, 0});
+  if (ssh_) ssh_->AddPollFds(fds, commands_.OnLine() && to_dte_.size() < kToDteLimit);
   if (connector_) {
     const pollfd p = connector_->PollFd();
     if (p.fd >= 0) fds.push_back(p);
@@ -73,6 +75,7 @@ void Modem::AddPollFds(std::vector<pollfd>& fds, bool) {
 
 int Modem::TimeoutMs() {
   if (dial_failed_ || (connector_ && connector_->status() != ConnectStatus::kPending)) return 0;
+  if (ssh_ && ssh_->MayHoldData() && commands_.OnLine() && to_dte_.size() < kToDteLimit) return 0;
   return commands_.TimeoutMs(NowMs());
 }
 
@@ -91,11 +94,44 @@ void Modem::Service(const pollfd* fds, size_t count) {
     }
   }
   FinishDial(now);
+  if (ssh_) ServiceSsh(fds, count, now);
   commands_.Tick(now);
   TakeOutput();
   if (link_) {
     link_->SetRows(g_rows.load());
+    if (ssh_) ssh_->SetRows(g_rows.load());
     FlushToBoard();
+  }
+}
+
+void Modem::ServiceSsh(const pollfd* fds, size_t count, int64_t now_ms) {
+  ssh_->Service(fds, count);
+  switch (ssh_->stage()) {
+    case SshCall::Stage::kSettingUp:
+      if (ssh_->Asking()) commands_.HoldDial(now_ms);
+      break;
+    case SshCall::Stage::kOpen:
+      if (!link_) {
+        Connected(now_ms);
+      } else if (commands_.OnLine()) {
+        ReadBoard();
+      }
+      break;
+    case SshCall::Stage::kEnded:
+      // On line, the board's last bytes are read first; reading to the end hangs up.
+      if (commands_.OnLine()) {
+        ReadBoard();
+      } else {
+        BoardHungUp();
+      }
+      break;
+    case SshCall::Stage::kFailed:
+      TakeOutput();
+      to_dte_.Append("\r\n" + ssh_->failure() + "\r\n");
+      CloseCall();
+      commands_.CallFailed(CallFailure::kFailed);
+      TakeOutput();
+      break;
   }
 }
 
@@ -112,7 +148,7 @@ void Modem::ServiceSocket(short revents) {
 size_t Modem::Receive(uint8_t* buf, size_t n) {
   size_t got = to_dte_.Take(buf, n);
   // Reading on here saves a trip through poll for every buffer while a board floods the line.
-  if (got < n && socket_ && commands_.OnLine()) {
+  if (got < n && link_ && commands_.OnLine()) {
     ReadBoard();
     got += to_dte_.Take(buf + got, n - got);
   }
@@ -146,12 +182,17 @@ bool Modem::Carrier() {
 
 void Modem::Dial(const std::string& number) {
   CloseCall();
+  // Taken by every dial, so that no later call gets an entry's password meant for this one.
+  std::string password = TakeCallPassword();
   const std::optional<DialTarget> target = ResolveDialed(number, hosts_dir_);
   if (!target) {
     dial_failed_ = true;
     return;
   }
-  telnet_ = target->telnet;
+  kind_ = target->kind;
+  if (kind_ == DialKind::kSsh) {
+    login_ = {target->user, target->host, target->port, std::move(password)};
+  }
   connector_ = std::make_unique<TcpConnector>(target->host, target->port);
 }
 
@@ -174,19 +215,38 @@ void Modem::FinishDial(int64_t now_ms) {
   }
   socket_ = connector_->TakeSocket();
   connector_.reset();
+  if (kind_ == DialKind::kSsh) {
+    // The board answered; the call is made once the session is up.
+    ssh_ = std::make_unique<SshCall>(std::move(socket_), std::exchange(login_, {}),
+                                     KnownHostsFile(hosts_dir_), g_rows.load());
+    return;
+  }
+  Connected(now_ms);
+}
+
+void Modem::Connected(int64_t now_ms) {
   link_ = std::make_unique<TelnetLink>(
-      telnet_ ? TelnetLink::Framing::kTelnet : TelnetLink::Framing::kRaw, g_rows.load(), to_board_);
+      kind_ == DialKind::kTelnet ? TelnetLink::Framing::kTelnet : TelnetLink::Framing::kRaw,
+      g_rows.load(), to_board_);
   commands_.CallConnected(now_ms);
   TakeOutput();
   FlushToBoard();
 }
 
+ssize_t Modem::ReadCall(uint8_t* buf, size_t n) {
+  return ssh_ ? ssh_->Read(buf, n) : read(socket_.get(), buf, n);
+}
+
+ssize_t Modem::WriteCall(const uint8_t* buf, size_t n) {
+  return ssh_ ? ssh_->Write(buf, n) : send(socket_.get(), buf, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 void Modem::ReadBoard() {
   uint8_t buf[16 * 1024];
-  while (socket_ && to_dte_.size() < kToDteLimit) {
+  while (link_ && to_dte_.size() < kToDteLimit) {
     // Decoding never makes data longer, so reading no more than the room left keeps the limit.
     const size_t want = std::min(sizeof buf, kToDteLimit - to_dte_.size());
-    const ssize_t got = read(socket_.get(), buf, want);
+    const ssize_t got = ReadCall(buf, want);
     if (got > 0) {
       link_->FromBoard(buf, static_cast<size_t>(got), to_dte_);
       // Answers pile up only when a board floods options and never reads; such a call is over.
@@ -202,9 +262,8 @@ void Modem::ReadBoard() {
 }
 
 void Modem::FlushToBoard() {
-  while (socket_ && !to_board_.empty()) {
-    const ssize_t sent =
-        send(socket_.get(), to_board_.data(), to_board_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (link_ && !to_board_.empty()) {
+    const ssize_t sent = WriteCall(to_board_.data(), to_board_.size());
     if (sent > 0) {
       to_board_.Drop(static_cast<size_t>(sent));
     } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
@@ -224,6 +283,7 @@ void Modem::BoardHungUp() {
 void Modem::CloseCall() {
   connector_.reset();
   link_.reset();
+  ssh_.reset();
   socket_.Reset();
   to_board_.Clear();
   dial_failed_ = false;

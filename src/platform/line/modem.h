@@ -1,9 +1,10 @@
 // The built-in modem: a Hayes-command modem (modem_commands.h) that dials the internet. A number
 // dialled names a host (dial_target.h), which is reached over a connection made without
-// blocking (tcp_connect.h) and spoken to by telnet or plain TCP (telnet_link.h). Carrier detect
-// is on while a call is up. What the modem says and what the board sends reach the program in
-// the order they happened: "CONNECT 2400" before the board's first byte, the board's last byte
-// before "NO CARRIER".
+// blocking (tcp_connect.h) and spoken to by telnet or plain TCP (telnet_link.h) or SSH
+// (ssh_call.h), the same to the program above. Carrier detect is on while a call is up. What the
+// modem says and what the board sends reach the program in the order they happened: "CONNECT
+// 2400" before the board's first byte, the board's last byte before "NO CARRIER". An SSH call
+// that cannot log in says why in a line of text before its NO CARRIER.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,9 @@
 
 #include "platform/byte_queue.h"
 #include "platform/line/line_device.h"
+#include "platform/line/dial_target.h"
 #include "platform/line/modem_commands.h"
+#include "platform/line/ssh_call.h"
 #include "platform/line/tcp_connect.h"
 #include "platform/line/telnet_link.h"
 #include "platform/unique_fd.h"
@@ -20,7 +23,8 @@ namespace harbelin {
 
 class Modem : public LineDevice, private ModemCommands::Calls {
  public:
-  // Numbers are looked up in harbelin.hosts in hosts_dir.
+  // Numbers are looked up in harbelin.hosts in hosts_dir, and SSH host keys kept in
+  // harbelin.known_hosts there.
   explicit Modem(std::string hosts_dir = ".");
   ~Modem() override;
 
@@ -44,7 +48,12 @@ class Modem : public LineDevice, private ModemCommands::Calls {
   void HangUp() override;
 
   void FinishDial(int64_t now_ms);
+  void Connected(int64_t now_ms);
   void ServiceSocket(short revents);
+  void ServiceSsh(const pollfd* fds, size_t count, int64_t now_ms);
+  // read(2) and send(2) on the call's connection, whichever kind it is.
+  ssize_t ReadCall(uint8_t* buf, size_t n);
+  ssize_t WriteCall(const uint8_t* buf, size_t n);
   void ReadBoard();
   void FlushToBoard();
   void BoardHungUp();
@@ -58,15 +67,17 @@ class Modem : public LineDevice, private ModemCommands::Calls {
   std::string to_line_;  // reused by Send
 
   std::unique_ptr<TcpConnector> connector_;
-  bool telnet_ = true;        // the framing of the call being dialled
-  bool dial_failed_ = false;  // the number named no host; reported at the next Service
-  UniqueFd socket_;
-  std::unique_ptr<TelnetLink> link_;
+  DialKind kind_ = DialKind::kTelnet;  // of the call being dialled
+  SshCall::Login login_;               // of an SSH call being dialled
+  bool dial_failed_ = false;           // the number named no host; reported at the next Service
+  UniqueFd socket_;                    // of a telnet or raw call
+  std::unique_ptr<SshCall> ssh_;
+  std::unique_ptr<TelnetLink> link_;  // the framing, once the call is up (raw for SSH)
 };
 
-// Reports the screen's rows (25, 43 or 50) for the window size that the built-in modem tells
-// telnet boards (80 columns by 25 until then). Safe from any thread; a call in progress tells
-// its board at once.
-void SetTelnetRows(int rows);
+// Reports the screen's rows (25, 43 or 50) for the window size that the built-in modem tells its
+// boards, by NAWS under telnet and as the pty's size under SSH (80 columns by 25 until then).
+// Safe from any thread; a call in progress tells its board at once.
+void SetCallRows(int rows);
 
 }  // namespace harbelin

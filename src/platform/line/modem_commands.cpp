@@ -237,8 +237,9 @@ void ModemCommands::Execute(const std::string& line, int64_t now_ms) {
             break;
           case 1:
             Info({"Dial ATDT host[:port] for telnet (port 23 unless given),",
-                  "ATDT raw:host:port for plain TCP, or a number listed in",
-                  "harbelin.hosts as: number host[:port]"});
+                  "ATDT raw:host:port for plain TCP, ATDT ssh:[user@]host[:port]",
+                  "for SSH (user bbs, port 22 unless given), or a number listed",
+                  "in harbelin.hosts as: number host[:port] (or raw: or ssh:)"});
             break;
           case 3:
             Info({"DTE speed " + std::to_string(dte_bps_)});
@@ -328,7 +329,7 @@ bool ModemCommands::Dial(std::string number, int64_t now_ms) {
   if (mode_ != Mode::kIdle) EndCall();
   last_number_ = number;
   mode_ = Mode::kDialing;
-  dial_deadline_ = now_ms + int64_t{std::max<uint8_t>(regs_[7], 1)} * 1000;
+  HoldDial(now_ms);
   calls_.Dial(number);
   return true;
 }
@@ -357,6 +358,10 @@ void ModemCommands::CallFailed(CallFailure why) {
   // this modem has not.
   Result(why == CallFailure::kRefused && results_ >= 3 ? ModemResult::kBusy
                                                        : ModemResult::kNoCarrier);
+}
+
+void ModemCommands::HoldDial(int64_t now_ms) {
+  if (mode_ == Mode::kDialing) dial_deadline_ = now_ms + int64_t{std::max<uint8_t>(regs_[7], 1)} * 1000;
 }
 
 void ModemCommands::CallEnded() {

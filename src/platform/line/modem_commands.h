@@ -70,6 +70,9 @@ class ModemCommands {
   void CallFailed(CallFailure why);
   // The board ended the call (or the connection broke).
   void CallEnded();
+  // The dial in progress waits for the user (a question of the call): its time-out starts again
+  // from now_ms.
+  void HoldDial(int64_t now_ms);
 
   void SetDtr(bool on);
   // The speed at which the program talks to the modem; CONNECT names it.

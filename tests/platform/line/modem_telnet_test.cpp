@@ -211,15 +211,15 @@ TEST_F(ModemLineTest, TelnetCallNegotiatesAndCarriesEveryByte) {
 
   // The screen's rows reach the board at once; a 255 in the report is doubled.
   board.received.clear();
-  SetTelnetRows(50);
+  SetCallRows(50);
   EXPECT_TRUE(PumpUntil([&] {
     return board.received == std::string{IAC, SB, NAWS, 0, 80, 0, 50, IAC, SE};
   })) << board.received;
   board.received.clear();
-  SetTelnetRows(255);
+  SetCallRows(255);
   const std::string naws255 = {IAC, SB, NAWS, 0, 80, 0, IAC, IAC, IAC, SE};
   EXPECT_TRUE(PumpUntil([&] { return board.received == naws255; })) << board.received;
-  SetTelnetRows(25);
+  SetCallRows(25);
 
   // The board's last words arrive before NO CARRIER.
   dte.clear();

@@ -353,18 +353,26 @@ TEST_F(ModemCommandsTest, ResetHangsUpAHeldCall) {
   EXPECT_FALSE(modem.Carrier());
 }
 
-TEST(DialTarget, ParsesHostsPortsAndRawTargets) {
+TEST(DialTarget, ParsesHostsPortsRawAndSshTargets) {
+  constexpr DialKind kTelnet = DialKind::kTelnet, kRaw = DialKind::kRaw, kSsh = DialKind::kSsh;
   struct Case {
     std::string_view text;
     std::optional<DialTarget> target;
   };
   const Case cases[] = {
-      {"bbs.example.org", DialTarget{"bbs.example.org", "23", true}},
-      {" bbs.example.org:2323 ", DialTarget{"bbs.example.org", "2323", true}},
-      {"RAW:bbs.example.org:6400", DialTarget{"bbs.example.org", "6400", false}},
-      {"[::1]:2323", DialTarget{"::1", "2323", true}},
-      {"[::1]", DialTarget{"::1", "23", true}},
-      {"127.0.0.1:23", DialTarget{"127.0.0.1", "23", true}},
+      {"bbs.example.org", DialTarget{"bbs.example.org", "23", kTelnet, ""}},
+      {" bbs.example.org:2323 ", DialTarget{"bbs.example.org", "2323", kTelnet, ""}},
+      {"RAW:bbs.example.org:6400", DialTarget{"bbs.example.org", "6400", kRaw, ""}},
+      {"[::1]:2323", DialTarget{"::1", "2323", kTelnet, ""}},
+      {"[::1]", DialTarget{"::1", "23", kTelnet, ""}},
+      {"127.0.0.1:23", DialTarget{"127.0.0.1", "23", kTelnet, ""}},
+      {"ssh:bbs.example.org", DialTarget{"bbs.example.org", "22", kSsh, "bbs"}},
+      {"SSH:guest@bbs.example.org:2222", DialTarget{"bbs.example.org", "2222", kSsh, "guest"}},
+      {"ssh:new.user_1@[::1]:22", DialTarget{"::1", "22", kSsh, "new.user_1"}},
+      {"ssh:@bbs.example.org", std::nullopt},
+      {"ssh:a b@bbs.example.org", std::nullopt},
+      {"ssh:a@b@bbs.example.org", std::nullopt},
+      {"ssh:", std::nullopt},
       {"raw:bbs.example.org", std::nullopt},  // plain TCP has no port to assume
       {"bbs.example.org:0", std::nullopt},
       {"bbs.example.org:65536", std::nullopt},

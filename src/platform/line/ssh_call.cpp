@@ -1,0 +1,454 @@
+#include "platform/line/ssh_call.h"
+
+#include <fcntl.h>
+#include <libssh/libssh.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/dos/dos_files.h"
+
+namespace harbelin {
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kTries = 3;
+// The pty types asked for, in turn: the board's own ANSI, then what every server knows.
+constexpr const char* kTerminalTypes[] = {"ansi", "vt100"};
+// The most handed to libssh at once: one packet's worth, so that its buffer stays small.
+constexpr size_t kWriteChunk = 32 * 1024;
+
+// Overwrites a secret before its memory is given back.
+void Forget(std::string& secret) {
+  std::fill(secret.begin(), secret.end(), '\0');
+  secret.clear();
+}
+
+// The known hosts file with one line more, written beside and renamed over it, so that the file
+// is whole or as it was; it is readable by its owner only. False with *why when it fails.
+bool AppendKnownHost(const std::string& file, const std::string& line, std::string* why) {
+  std::string text;
+  if (std::ifstream in(file, std::ios::binary); in) {
+    std::ostringstream old;
+    old << in.rdbuf();
+    text = old.str();
+  }
+  if (!text.empty() && text.back() != '\n') text.push_back('\n');
+  text += line;
+  if (text.back() != '\n') text.push_back('\n');
+  const std::string beside = file + ".new";
+  UniqueFd out(open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  bool ok = static_cast<bool>(out) && fchmod(out.get(), 0600) == 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(out.get(), text.data() + done, text.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && fsync(out.get()) == 0;
+  out.Reset();
+  ok = ok && rename(beside.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    *why = std::strerror(errno);
+    unlink(beside.c_str());
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::string KnownHostsFile(const std::string& dir) {
+  return ResolveFileName(dir + "/harbelin.known_hosts");
+}
+
+SshCall::SshCall(UniqueFd socket, Login login, std::string known_hosts, int rows)
+    : socket_(std::move(socket)),
+      login_(std::move(login)),
+      known_hosts_(std::move(known_hosts)),
+      host_name_(login_.port == "22" ? login_.host : "[" + login_.host + "]:" + login_.port),
+      rows_(rows) {
+  session_ = ssh_new();
+  if (!session_) {
+    Fail("SSH: out of memory.");
+    return;
+  }
+  const int fd = socket_.get();
+  const int quiet = SSH_LOG_NOLOG;
+  const bool no = false;
+  const unsigned port = static_cast<unsigned>(std::stoul(login_.port));
+  // The user's own ssh configuration and known hosts are not this program's: boards are
+  // trusted through its own file only.
+  const bool set = ssh_options_set(session_, SSH_OPTIONS_LOG_VERBOSITY, &quiet) == 0 &&
+                   ssh_options_set(session_, SSH_OPTIONS_PROCESS_CONFIG, &no) == 0 &&
+                   ssh_options_set(session_, SSH_OPTIONS_FD, &fd) == 0 &&
+                   ssh_options_set(session_, SSH_OPTIONS_HOST, login_.host.c_str()) == 0 &&
+                   ssh_options_set(session_, SSH_OPTIONS_PORT, &port) == 0 &&
+                   ssh_options_set(session_, SSH_OPTIONS_USER, login_.user.c_str()) == 0 &&
+                   ssh_options_set(session_, SSH_OPTIONS_KNOWNHOSTS, known_hosts_.c_str()) == 0 &&
+                   ssh_options_set(session_, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") == 0;
+  if (!set) {
+    Fail(LibraryError());
+    return;
+  }
+  ssh_set_blocking(session_, 0);
+}
+
+SshCall::~SshCall() {
+  Forget(login_.password);
+  Forget(typed_password_);
+  question_.reset();
+  if (!session_) return;
+  // libssh closes the socket itself when the connection fails; then it is no longer ours.
+  if (ssh_get_fd(session_) < 0) socket_.Release();
+  if (channel_) ssh_channel_free(channel_);
+  if (ssh_is_connected(session_)) ssh_disconnect(session_);
+  ssh_free(session_);
+}
+
+void SshCall::AddPollFds(std::vector<pollfd>& fds, bool read) const {
+  if (!session_ || (stage_ != Stage::kSettingUp && stage_ != Stage::kOpen)) return;
+  const int fd = ssh_get_fd(session_);
+  if (fd < 0) return;
+  short events = POLLRDHUP;
+  if (question_) {
+    fds.push_back({question_->fd(), POLLIN, 0});
+  } else if (stage_ == Stage::kSettingUp || read) {
+    events |= POLLIN;
+  }
+  if (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) events |= POLLOUT;
+  fds.push_back({fd, events, 0});
+}
+
+void SshCall::Service(const pollfd* fds, size_t count) {
+  if (stage_ != Stage::kSettingUp && stage_ != Stage::kOpen) return;
+  short revents = 0;
+  const int fd = ssh_get_fd(session_);
+  for (size_t i = 0; i < count; ++i) {
+    if (fds[i].fd == fd) revents |= fds[i].revents;
+  }
+  const bool hung_up = (revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  if (stage_ == Stage::kOpen) {
+    // While the session is read, its end comes to Read after the board's last bytes; while it
+    // is not, only the socket's end tells.
+    if (ssh_blocking_flush(session_, 0) == SSH_ERROR || !ssh_is_connected(session_) ||
+        (hung_up && !(revents & POLLIN))) {
+      stage_ = Stage::kEnded;
+    }
+    return;
+  }
+  if (question_ && !question_->answered()) {
+    if (hung_up) Fail("SSH: the board hung up.");
+    return;
+  }
+  while (stage_ == Stage::kSettingUp && Advance()) {
+  }
+}
+
+// One step of the setting up; true when it moved on and the next may follow at once, false when
+// it waits for the board or the user, or the call is over.
+bool SshCall::Advance() {
+  int rc = SSH_OK;
+  switch (step_) {
+    case Step::kHandshake:
+      rc = ssh_connect(session_);
+      if (rc == SSH_AGAIN) return false;
+      if (rc != SSH_OK) {
+        Fail(LibraryError());
+        return false;
+      }
+      step_ = Step::kHostKey;
+      return true;
+    case Step::kHostKey:
+      return CheckHostKey();
+    case Step::kNone:
+      return Authenticated(ssh_userauth_none(session_, nullptr));
+    case Step::kEntryPassword:
+      rc = ssh_userauth_password(session_, nullptr, login_.password.c_str());
+      if (rc != SSH_AUTH_AGAIN) Forget(login_.password);
+      return Authenticated(rc);
+    case Step::kKbdint:
+      rc = ssh_userauth_kbdint(session_, nullptr, nullptr);
+      if (rc != SSH_AUTH_INFO) {
+        if (rc == SSH_AUTH_DENIED) ++kbdint_failures_;
+        return Authenticated(rc);
+      }
+      prompts_ = std::max(ssh_userauth_kbdint_getnprompts(session_), 0);
+      prompt_ = 0;
+      step_ = Step::kKbdintAnswers;
+      return true;
+    case Step::kKbdintAnswers: {
+      if (question_) {
+        std::optional<std::string> answer = TakeAnswer();
+        if (!answer) {
+          Fail("SSH: the login was cancelled.");
+          return false;
+        }
+        ssh_userauth_kbdint_setanswer(session_, static_cast<unsigned>(prompt_++),
+                                      answer->c_str());
+        Forget(*answer);
+      }
+      if (prompt_ >= prompts_) {
+        step_ = Step::kKbdint;  // sends the answers
+        return true;
+      }
+      char echo = 0;
+      const char* prompt =
+          ssh_userauth_kbdint_getprompt(session_, static_cast<unsigned>(prompt_), &echo);
+      CallQuestion question{.kind = CallQuestion::Kind::kText,
+                            .lines = {login_.user + "@" + host_name_ + " asks:"},
+                            .prompt = prompt ? prompt : "",
+                            .echo = echo != 0};
+      // The round's name and instruction come with its first prompt.
+      for (const char* text :
+           {ssh_userauth_kbdint_getname(session_), ssh_userauth_kbdint_getinstruction(session_)}) {
+        if (prompt_ == 0 && text && *text) question.lines.emplace_back(text);
+      }
+      Ask(std::move(question));
+      return false;
+    }
+    case Step::kTypedPassword: {
+      if (!question_) {
+        Ask({.kind = CallQuestion::Kind::kText,
+             .lines = {"The password of " + login_.user + " at " + host_name_ + ":"},
+             .prompt = "Password: ",
+             .echo = false});
+        return false;
+      }
+      std::optional<std::string> answer = TakeAnswer();
+      if (!answer) {
+        Fail("SSH: the login was cancelled.");
+        return false;
+      }
+      typed_password_ = std::move(*answer);
+      step_ = Step::kSendTypedPassword;
+      return true;
+    }
+    case Step::kSendTypedPassword:
+      rc = ssh_userauth_password(session_, nullptr, typed_password_.c_str());
+      if (rc == SSH_AUTH_AGAIN) return false;
+      Forget(typed_password_);
+      if (rc == SSH_AUTH_DENIED) ++typed_failures_;
+      return Authenticated(rc);
+    case Step::kOpenChannel:
+      if (!channel_) channel_ = ssh_channel_new(session_);
+      rc = channel_ ? ssh_channel_open_session(channel_) : SSH_ERROR;
+      if (rc == SSH_AGAIN) return false;
+      if (rc != SSH_OK) {
+        Fail(LibraryError());
+        return false;
+      }
+      step_ = Step::kPty;
+      return true;
+    case Step::kPty:
+      rc = ssh_channel_request_pty_size(channel_, kTerminalTypes[terminal_type_], kColumns, rows_);
+      if (rc == SSH_AGAIN) return false;
+      if (rc == SSH_OK) {
+        pty_ = true;
+        step_ = Step::kShell;
+      } else if (!ssh_is_connected(session_) || !ssh_channel_is_open(channel_)) {
+        Fail(LibraryError());
+        return false;
+      } else if (++terminal_type_ == std::size(kTerminalTypes)) {
+        step_ = Step::kShell;  // a board that wants no terminal still talks
+      }
+      return true;
+    case Step::kShell:
+      rc = ssh_channel_request_shell(channel_);
+      if (rc == SSH_AGAIN) return false;
+      if (rc != SSH_OK) {
+        Fail(LibraryError());
+        return false;
+      }
+      stage_ = Stage::kOpen;
+      return false;
+  }
+  return false;
+}
+
+// The host key against the known hosts file: known, new (the user is asked), or changed.
+bool SshCall::CheckHostKey() {
+  if (question_) {
+    if (!TakeAnswer()) {
+      Fail("SSH: the host key of " + host_name_ + " was not accepted.");
+      return false;
+    }
+    KeepHostKey();
+    step_ = Step::kNone;
+    return true;
+  }
+  switch (ssh_session_is_known_server(session_)) {
+    case SSH_KNOWN_HOSTS_OK:
+      step_ = Step::kNone;
+      return true;
+    case SSH_KNOWN_HOSTS_UNKNOWN:
+    case SSH_KNOWN_HOSTS_NOT_FOUND:
+      break;
+    case SSH_KNOWN_HOSTS_CHANGED:
+    case SSH_KNOWN_HOSTS_OTHER:
+      PostCallNotice({"The host key of " + host_name_ + " has changed!",
+                      "It is not the key kept for it in " + KnownHostsName() + ":",
+                      "someone may pose as the board. The call was refused.",
+                      "If the board did change its key, delete its line there."});
+      Fail("SSH: the host key of " + host_name_ + " has changed; the call was refused.");
+      return false;
+    default:
+      Fail(LibraryError());
+      return false;
+  }
+  ssh_key key = nullptr;
+  unsigned char* hash = nullptr;
+  size_t length = 0;
+  char* fingerprint = nullptr;
+  std::string type;
+  if (ssh_get_server_publickey(session_, &key) == SSH_OK &&
+      ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &length) == 0) {
+    fingerprint = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, length);
+    type = ssh_key_type_to_char(ssh_key_type(key));
+  }
+  ssh_clean_pubkey_hash(&hash);
+  ssh_key_free(key);
+  if (!fingerprint) {
+    Fail(LibraryError());
+    return false;
+  }
+  Ask({.kind = CallQuestion::Kind::kYesNo,
+       .lines = {"This is the first call to " + host_name_ + ".",
+                 "Its " + type + " host key has the fingerprint", fingerprint},
+       .prompt = "Trust this key and go on (Y/N)? "});
+  ssh_string_free_char(fingerprint);
+  return false;
+}
+
+void SshCall::KeepHostKey() {
+  char* entry = nullptr;
+  std::string why;
+  if (ssh_session_export_known_hosts_entry(session_, &entry) != SSH_OK) {
+    why = LibraryError();
+  } else {
+    AppendKnownHost(known_hosts_, entry, &why);
+  }
+  ssh_string_free_char(entry);
+  if (!why.empty()) {
+    PostCallNotice({"The key of " + host_name_ + " could not be kept in " + KnownHostsName() + ":",
+                    why, "It is trusted for this call only."});
+  }
+}
+
+// What a login method answered: on to the session, to the next method, or the end.
+bool SshCall::Authenticated(int rc) {
+  switch (rc) {
+    case SSH_AUTH_AGAIN:
+      return false;
+    case SSH_AUTH_SUCCESS:
+      step_ = Step::kOpenChannel;
+      return true;
+    case SSH_AUTH_DENIED:
+    case SSH_AUTH_PARTIAL:
+      methods_ = ssh_userauth_list(session_, nullptr);
+      NextMethod();
+      return stage_ == Stage::kSettingUp;
+    default:
+      Fail(LibraryError());
+      return false;
+  }
+}
+
+void SshCall::NextMethod() {
+  const bool password = methods_ & SSH_AUTH_METHOD_PASSWORD;
+  if (password && !login_.password.empty()) {
+    step_ = Step::kEntryPassword;
+  } else if ((methods_ & SSH_AUTH_METHOD_INTERACTIVE) && kbdint_failures_ < kTries) {
+    step_ = Step::kKbdint;
+  } else if (password && typed_failures_ < kTries) {
+    step_ = Step::kTypedPassword;
+  } else {
+    Fail("SSH: the board refused the login of " + login_.user + ".");
+  }
+}
+
+void SshCall::Ask(CallQuestion question) {
+  question_ = std::make_unique<AskedQuestion>(std::move(question));
+}
+
+std::optional<std::string> SshCall::TakeAnswer() {
+  std::optional<std::string> answer = question_->TakeAnswer();
+  question_.reset();
+  return answer;
+}
+
+void SshCall::Fail(std::string why) {
+  stage_ = Stage::kFailed;
+  failure_ = std::move(why);
+  question_.reset();
+}
+
+std::string SshCall::LibraryError() const {
+  const char* error = session_ ? ssh_get_error(session_) : nullptr;
+  return std::string("SSH: ") + (error && *error ? error : "the connection failed") + ".";
+}
+
+std::string SshCall::KnownHostsName() const {
+  return known_hosts_.starts_with("./") ? known_hosts_.substr(2) : known_hosts_;
+}
+
+ssize_t SshCall::Read(uint8_t* buf, size_t n) {
+  may_hold_data_ = false;
+  if (!channel_ || (stage_ != Stage::kOpen && stage_ != Stage::kEnded)) {
+    errno = EAGAIN;
+    return -1;
+  }
+  const uint32_t want = static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX));
+  int got = ssh_channel_read_nonblocking(channel_, buf, want, 0);
+  // Without a pty the board's error output comes apart; it is part of the line all the same.
+  if (got <= 0) {
+    const int errors = ssh_channel_read_nonblocking(channel_, buf, want, 1);
+    if (errors > 0 || got == 0) got = errors;
+  }
+  if (got > 0) {
+    may_hold_data_ = static_cast<uint32_t>(got) == want;
+    return got;
+  }
+  if (got == 0 && stage_ == Stage::kOpen && ssh_is_connected(session_) &&
+      !ssh_channel_is_eof(channel_) && !ssh_channel_is_closed(channel_)) {
+    errno = EAGAIN;
+    return -1;
+  }
+  stage_ = Stage::kEnded;
+  return 0;
+}
+
+ssize_t SshCall::Write(const uint8_t* buf, size_t n) {
+  if (stage_ == Stage::kEnded || stage_ == Stage::kFailed) {
+    errno = EPIPE;
+    return -1;
+  }
+  errno = EAGAIN;
+  if (stage_ != Stage::kOpen) return -1;
+  // What libssh holds goes out first: only then does it take more.
+  if ((ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) &&
+      ssh_blocking_flush(session_, 0) != SSH_OK) {
+    return -1;
+  }
+  const size_t room = std::min<size_t>({n, ssh_channel_window_size(channel_), kWriteChunk});
+  if (room == 0) return -1;
+  const int sent = ssh_channel_write(channel_, buf, static_cast<uint32_t>(room));
+  if (sent > 0) return sent;
+  if (sent == SSH_ERROR) {
+    stage_ = Stage::kEnded;
+    errno = EPIPE;
+  }
+  return -1;
+}
+
+void SshCall::SetRows(int rows) {
+  if (rows == rows_) return;
+  rows_ = rows;
+  if (stage_ == Stage::kOpen && pty_) ssh_channel_change_pty_size(channel_, kColumns, rows_);
+}
+
+}  // namespace harbelin
