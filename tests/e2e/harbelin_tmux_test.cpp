@@ -27,6 +27,7 @@
 #include "gtest/gtest.h"
 #include "platform/dos/dos_system.h"
 #include "support/test_board.h"
+#include "support/test_sshd.h"
 #include "support/tmux_session.h"
 #include "support/work_dir.h"
 
@@ -970,6 +971,63 @@ TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
   EXPECT_TRUE(board_->WaitWindowSize(80, 25));
   EXPECT_EQ(board_->WindowSizes(),
             (std::vector<std::pair<int, int>>{{80, 25}, {80, 50}, {80, 25}}));
+}
+
+// An SSH board dialled from the terminal: the first call asks in a box whether to trust the
+// board's key, then the board talks and hears, learns the screen's height from Alt-V (its script
+// asks the pty), and Alt-H ends the call.
+TEST_F(HarbelinTmuxTest, DialsAnSshBoardTrustingItsKeyOnTheFirstCall) {
+  if (const std::string why = TestSshd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
+  TestSshd sshd;
+  Start("", {.rows = 51});
+  ASSERT_TRUE(PassSplash());
+  pane_->Literal("ATDT " + sshd.Target("bbs"));
+  pane_->Keys("Enter");
+  const std::string name = "[127.0.0.1]:" + std::to_string(sshd.port());
+  ASSERT_TRUE(pane_->WaitForText("This is the first call to " + name + ".")) << pane_->History();
+  EXPECT_TRUE(pane_->WaitForText(sshd.Fingerprint()));
+  EXPECT_TRUE(pane_->WaitForText("Trust this key and go on (Y/N)?"));
+  pane_->Keys("y");
+  ASSERT_TRUE(pane_->WaitForText("CONNECT 2400")) << pane_->History();
+  ASSERT_TRUE(pane_->WaitForText("TERM=ansi size=25 80")) << pane_->History();
+  EXPECT_EQ(ReadWholeFile(dir_ / "harbelin.known_hosts"), sshd.KnownHostsLine() + "\n");
+
+  pane_->Literal("ehello over ssh");
+  pane_->Keys("Enter");
+  EXPECT_TRUE(pane_->WaitForText("you typed: hello over ssh")) << pane_->History();
+  pane_->Keys("M-v");
+  ASSERT_TRUE(WaitUntil([&] { return pane_->Row(50).starts_with(" Harbelin │ On-Line"); }))
+      << pane_->History();
+  pane_->Literal("s");
+  EXPECT_TRUE(pane_->WaitForText("size=50 80")) << pane_->History();
+
+  pane_->Keys("M-h");
+  EXPECT_TRUE(pane_->WaitForText("NO CARRIER")) << pane_->History();
+  EXPECT_TRUE(WaitUntil([&] { return Contains(sshd.Log(), "Close session: user bbs"); }));
+}
+
+// A board that wants a password asks for it through keyboard-interactive: the prompt is shown in
+// a box, and what is typed there is not.
+TEST_F(HarbelinTmuxTest, AnSshBoardsPromptIsAnsweredInABoxWithoutEcho) {
+  if (const std::string why = TestSshd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TestSshd sshd;
+  WriteWholeFile(dir_ / "harbelin.known_hosts", sshd.KnownHostsLine() + "\n");
+  Start();
+  ASSERT_TRUE(PassSplash());
+  pane_->Literal("ATDT " + sshd.Target("member"));
+  pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitForText("member@[127.0.0.1]:" + std::to_string(sshd.port()) + " asks:"))
+      << pane_->History();
+  ASSERT_TRUE(pane_->WaitForText("Password:"));
+  pane_->Literal(TestSshd::kMemberPassword);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(Contains(pane_->History(), TestSshd::kMemberPassword)) << pane_->History();
+  pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitForText("CONNECT 2400")) << pane_->History();
+  EXPECT_TRUE(pane_->WaitForText("Welcome to the test board")) << pane_->History();
+  EXPECT_FALSE(Contains(pane_->History(), TestSshd::kMemberPassword));
+  EXPECT_TRUE(Contains(sshd.Log(), "Accepted keyboard-interactive/pam for member"));
 }
 
 // In a terminal of 25 rows Alt-V says in a box that 50 lines do not fit, and the screen stays.

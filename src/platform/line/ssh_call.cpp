@@ -106,7 +106,7 @@ SshCall::~SshCall() {
   // libssh closes the socket itself when the connection fails; then it is no longer ours.
   if (ssh_get_fd(session_) < 0) socket_.Release();
   if (channel_) ssh_channel_free(channel_);
-  if (ssh_is_connected(session_)) ssh_disconnect(session_);
+  ssh_disconnect(session_);
   ssh_free(session_);
 }
 

@@ -23,6 +23,7 @@
 
 #include "platform/line/modem.h"
 #include "platform/unique_fd.h"
+#include "support/modem_driver.h"
 
 extern char** environ;
 
@@ -37,10 +38,6 @@ constexpr char BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
 bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
-}
-
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 // A board: a listening socket on 127.0.0.1 and the one connection it accepted.
@@ -102,57 +99,15 @@ class Board {
 class ModemLineTest : public ::testing::Test {
  protected:
   ModemLineTest() {
-    char pattern[] = "/tmp/harbelin-modem-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    modem_ = std::make_unique<Modem>(dir_);
-  }
-  ~ModemLineTest() override {
-    modem_.reset();
-    std::filesystem::remove_all(dir_);
+    driver.peer_fds = [this](std::vector<pollfd>& fds) { board.AddPollFds(fds); };
+    driver.peer_service = [this] { board.Service(); };
   }
 
-  Modem& modem() { return *modem_; }
-
-  void Type(const std::string& text) {
-    size_t done = 0;
-    for (int tries = 0; done < text.size() && tries < 1000; ++tries) {
-      done +=
-          modem().Send(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
-      if (done < text.size()) PumpOnce(10);
-    }
-    ASSERT_EQ(done, text.size());
-  }
-
-  // One pass of the service loop: poll, service, and take what the program would receive.
-  void PumpOnce(int max_wait_ms) {
-    std::vector<pollfd> fds;
-    modem().AddPollFds(fds, false);
-    const size_t modem_fds = fds.size();
-    board.AddPollFds(fds);
-    int timeout = modem().TimeoutMs();
-    if (timeout < 0 || timeout > max_wait_ms) timeout = max_wait_ms;
-    poll(fds.data(), fds.size(), timeout);
-    modem().Service(fds.data(), modem_fds);
-    board.Service();
-    uint8_t buf[4096];
-    while (size_t n = modem().Receive(buf, sizeof buf)) dte.append(reinterpret_cast<char*>(buf), n);
-  }
-  bool PumpUntil(const std::function<bool()>& done, int limit_ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      PumpOnce(20);
-    }
-    return true;
-  }
-  void PumpFor(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) PumpOnce(10);
-  }
-  // Waits until the program has received text ending in `end`; false on time-out.
-  bool DteEndsWith(const std::string& end) {
-    return PumpUntil([&] { return EndsWith(dte, end); });
-  }
+  Modem& modem() { return driver.modem(); }
+  void Type(const std::string& text) { ASSERT_TRUE(driver.Type(text)); }
+  bool PumpUntil(const std::function<bool()>& done) { return driver.PumpUntil(done); }
+  void PumpFor(int ms) { driver.PumpFor(ms); }
+  bool DteEndsWith(const std::string& end) { return driver.DteEndsWith(end); }
 
   void Dial(const std::string& number, const std::string& expect_end) {
     dte.clear();
@@ -166,15 +121,12 @@ class ModemLineTest : public ::testing::Test {
   }
 
   void WriteHostsFile(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name) << text;
+    std::ofstream(driver.dir() + "/" + name) << text;
   }
 
   Board board;
-  std::string dte;  // what the program received from the modem
-
- private:
-  std::string dir_;
-  std::unique_ptr<Modem> modem_;
+  ModemDriver driver;
+  std::string& dte = driver.dte;  // what the program received from the modem
 };
 
 TEST_F(ModemLineTest, TelnetCallNegotiatesAndCarriesEveryByte) {
