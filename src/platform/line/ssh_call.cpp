@@ -120,8 +120,15 @@ void SshCall::AddPollFds(std::vector<pollfd>& fds, bool read) const {
   } else if (stage_ == Stage::kSettingUp || read) {
     events |= POLLIN;
   }
-  if (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) events |= POLLOUT;
+  if (OutputWaiting()) events |= POLLOUT;
   fds.push_back({fd, events, 0});
+}
+
+// libssh's flag stays up after its buffer has emptied until it polls again itself; a flush
+// tells whether bytes really wait (and sends what the socket takes).
+bool SshCall::OutputWaiting() const {
+  return (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) &&
+         ssh_blocking_flush(session_, 0) == SSH_AGAIN;
 }
 
 void SshCall::Service(const pollfd* fds, size_t count) {
@@ -430,10 +437,7 @@ ssize_t SshCall::Write(const uint8_t* buf, size_t n) {
   errno = EAGAIN;
   if (stage_ != Stage::kOpen) return -1;
   // What libssh holds goes out first: only then does it take more.
-  if ((ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) &&
-      ssh_blocking_flush(session_, 0) != SSH_OK) {
-    return -1;
-  }
+  if (OutputWaiting()) return -1;
   const size_t room = std::min<size_t>({n, ssh_channel_window_size(channel_), kWriteChunk});
   if (room == 0) return -1;
   const int sent = ssh_channel_write(channel_, buf, static_cast<uint32_t>(room));

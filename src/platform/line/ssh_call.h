@@ -102,6 +102,7 @@ class SshCall {
   void Ask(CallQuestion question);
   std::optional<std::string> TakeAnswer();
   void Fail(std::string why);
+  bool OutputWaiting() const;
   std::string LibraryError() const;
   std::string KnownHostsName() const;
 

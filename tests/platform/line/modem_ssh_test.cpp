@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -54,6 +55,10 @@ class SshCallTest : public ::testing::Test {
   SshCallTest() {
     SetCallAnswerer([this](const CallQuestion& question) -> std::optional<std::string> {
       asked.push_back(question);
+      // While the user thinks, the modem's descriptors stay quiet: its wait costs nothing.
+      std::vector<pollfd> fds;
+      driver.modem().AddPollFds(fds, false);
+      if (poll(fds.data(), fds.size(), 0) != 0) ++busy_while_asked;
       if (question.kind == CallQuestion::Kind::kNotice || answers.empty()) return std::nullopt;
       std::optional<std::string> answer = answers.front();
       answers.pop_front();
@@ -61,6 +66,7 @@ class SshCallTest : public ::testing::Test {
     });
   }
   ~SshCallTest() override { SetCallAnswerer(nullptr); }
+  void TearDown() override { EXPECT_EQ(busy_while_asked, 0); }
 
   void Type(const std::string& text) { ASSERT_TRUE(driver.Type(text)); }
   // Turns the modem's echo off, so that what the program receives is the modem's answers.
@@ -82,6 +88,7 @@ class SshCallTest : public ::testing::Test {
 
   std::deque<std::optional<std::string>> answers;  // given in turn; then every question refused
   std::vector<CallQuestion> asked;
+  int busy_while_asked = 0;
   ModemDriver driver;
   std::string& dte = driver.dte;
 };
