@@ -3,8 +3,10 @@
 #   - text: 79-character lines ending in CR LF,
 #   - corpus: the ANSI art files of the corpus folder, concatenated and repeated,
 #   - generated: cursor moves, colour changes and short texts,
-# over a socat pty (HARBELIN_COM2=/dev/pts/N), a loopback TCP line (HARBELIN_COM2=tcp:...) and
-# telnet through the built-in modem (ATDT 127.0.0.1:PORT). When picocom is installed it gets the
+# over a socat pty (HARBELIN_COM2=/dev/pts/N), a loopback TCP line (HARBELIN_COM2=tcp:...),
+# telnet through the built-in modem (ATDT 127.0.0.1:PORT) and SSH through it (ATDT
+# ssh:bbs@127.0.0.1:PORT, the system's sshd with a user of its own in a mount namespace, which
+# needs root and openssh-server; without them that line is left out). When picocom is installed it gets the
 # same pty floods in the same kind of pane, for comparison. Then Harbelin sits idle on a silent
 # line and its CPU time and wakeups are counted.
 #
@@ -17,7 +19,7 @@
 #   bench/terminal_flood.sh [BUILD_DIR]
 # Environment:
 #   FLOOD_TEXT_MIB (64), FLOOD_ANSI_MIB (32)     sizes of the streams
-#   FLOOD_STREAMS ("text corpus generated"), FLOOD_LINES ("pty tcp telnet")
+#   FLOOD_STREAMS ("text corpus generated"), FLOOD_LINES ("pty tcp telnet ssh")
 #   FLOOD_PICOCOM (1; 0 leaves picocom out)      FLOOD_IDLE_SECONDS (10; 0 skips the idle run)
 #   FLOOD_REPEAT (1)                             runs per case; the fastest is shown
 #   FLOOD_CORPUS (../shared/ansi-corpus beside the source tree)
@@ -31,7 +33,7 @@ ansi_mib=${FLOOD_ANSI_MIB:-32}
 idle_seconds=${FLOOD_IDLE_SECONDS:-10}
 repeat=${FLOOD_REPEAT:-1}
 corpus=${FLOOD_CORPUS:-$(dirname "$(readlink -f "$0")")/../../shared/ansi-corpus}
-lines=${FLOOD_LINES:-pty tcp telnet}
+lines=${FLOOD_LINES:-pty tcp telnet ssh}
 streams=${FLOOD_STREAMS:-text corpus generated}
 with_picocom=${FLOOD_PICOCOM:-1}
 
@@ -77,6 +79,8 @@ trap 'exit 129' HUP
 cat >"$dir/board.sh" <<'EOF'
 #!/bin/bash
 export LC_ALL=C
+# Behind SSH the board has a pty, which must pass every byte as it is.
+stty raw -echo 2>/dev/null
 echo $$ >"$3"
 if [ -n "$1" ]; then
   while :; do
@@ -208,6 +212,61 @@ listen_board() {  # NAME DATA; sets board_port
   return 1
 }
 
+# The SSH board: the system's sshd on a loopback port, started once, in a mount namespace where
+# its own passwd, shadow and PAM files make a user "bbs" with an empty password, whose session
+# runs board.sh with the arguments the run wrote into ssh-run. Sets ssh_port.
+ssh_port=
+start_sshd() {
+  local s="$dir/sshd" tries=0
+  [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/sshd ] || return 1
+  mkdir -p "$s" /run/sshd
+  chmod 755 "$dir"
+  ssh-keygen -q -t ed25519 -N '' -f "$s/host_key" || return 1
+  { cat /etc/passwd; echo "bbs:x:60101:65534::$dir:/bin/bash"; } >"$s/passwd"
+  echo "bbs::19000:0:99999:7:::" >"$s/shadow"
+  chmod 600 "$s/shadow"
+  printf 'auth required pam_unix.so nullok\naccount required pam_permit.so\nsession required pam_permit.so\npassword required pam_deny.so\n' >"$s/pam"
+  printf '#!/bin/bash\nexec %s $(cat %s)\n' "$dir/board.sh" "$dir/ssh-run" >"$s/board"
+  chmod 755 "$s/board"
+  while [ $tries -lt 20 ]; do
+    ssh_port=$((20000 + RANDOM % 40000))
+    cat >"$s/config" <<EOC
+Port $ssh_port
+ListenAddress 127.0.0.1
+HostKey $s/host_key
+PidFile none
+UsePAM yes
+PermitEmptyPasswords yes
+PubkeyAuthentication no
+KbdInteractiveAuthentication no
+StrictModes no
+PrintMotd no
+PrintLastLog no
+UseDNS no
+ForceCommand $s/board
+EOC
+    unshare -m /bin/sh -c "mount --bind '$s/passwd' /etc/passwd && mount --bind '$s/shadow' /etc/shadow &&
+      mount --bind '$s/pam' /etc/pam.d/sshd && exec /usr/sbin/sshd -D -e -f '$s/config'" 2>"$s/log" &
+    pids+=($!)
+    sleep 0.3
+    if kill -0 $! 2>/dev/null; then
+      echo "[127.0.0.1]:$ssh_port $(cut -d' ' -f1,2 "$s/host_key.pub")" >"$work/harbelin.known_hosts"
+      return 0
+    fi
+    tries=$((tries + 1))
+  done
+  return 1
+}
+
+ssh_board() {  # NAME DATA
+  if [ -z "$ssh_port" ]; then start_sshd || return 1; fi
+  # The board runs as bbs: what it reads and writes must be open to it.
+  touch "$dir/$1.start" "$dir/$1.board-pid"
+  chmod 666 "$dir/$1.start" "$dir/$1.board-pid"
+  chmod 644 "$2"
+  echo "$2 $dir/$1.start $dir/$1.board-pid" >"$dir/ssh-run"
+}
+
 # The board behind a socat pty; sets board_pty to the device's own name.
 pty_board() {  # NAME DATA
   rm -f "$dir/$1.board-pid" "$dir/$1.pty"
@@ -326,6 +385,17 @@ flood_harbelin() {  # STREAM_FILE BYTES STREAM LINE TARGET_MBS
         return
       fi
       sleep 0.5  # telnet negotiation
+      ;;
+    ssh)
+      ssh_board "$name" "$data" || { record "$label" "" "no sshd (needs root and openssh-server)"; return; }
+      if ! { start_harbelin "$socket" modem &&
+        tmux -L "$socket" send-keys -l "ATDT ssh:bbs@127.0.0.1:$ssh_port" &&
+        tmux -L "$socket" send-keys Enter && wait_for_screen "$socket" CONNECT 15; }; then
+        record "$label" "" "the modem did not connect"
+        end_session "$socket" "$name"
+        return
+      fi
+      sleep 0.5  # the session's pty and shell
       ;;
     *)
       record "$label" "" "unknown line"
