@@ -9,6 +9,7 @@
 #include "dialing/directory_screen.h"
 #include "platform/ascii.h"
 #include "platform/console/console.h"
+#include "platform/line/call_questions.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
 #include "ui/failure_box.h"
@@ -127,6 +128,8 @@ void Attempt(int& list_position, int attempt, const std::string& started) {
   WriteAt(5, PanelRow(14), 0x07, "ESC - Cancel   T - Change Delay  K - Kill  Space - Cycle");
   ShowMessageLine(
       PadRight("Message: Dialing " + e.Name.str() + " " + e.Number.str() + ".", 60, " "));
+  // An SSH board reached through the built-in modem may ask for the entry's password.
+  SetCallPassword(e.Password.str());
   com_tx_string(Config().DialString.view());
   if (DisableCallWaiting) com_tx_string("*70");
   com_tx_string(e.Number.str() + "\r");

@@ -22,15 +22,14 @@ class UniqueFd {
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
-  // Gives the descriptor up to the caller, who closes it (to see what close reports).
+  // Gives the descriptor up without closing it: to a caller who closes it (to see what close
+  // reports), or when another owner has closed it already.
   int Release() { return std::exchange(fd_, -1); }
   // Closes the descriptor held (if any) and takes fd in its place.
   void Reset(int fd = -1) {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
   }
-  // Gives the descriptor up without closing it, for an owner that another has closed already.
-  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

@@ -978,7 +978,7 @@ TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
 // asks the pty), and Alt-H ends the call.
 TEST_F(HarbelinTmuxTest, DialsAnSshBoardTrustingItsKeyOnTheFirstCall) {
   if (const std::string why = TestSshd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-  ASSERT_TRUE(MakeConfig(kStatusLineOffset, 1));
+  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
   TestSshd sshd;
   Start("", {.rows = 51});
   ASSERT_TRUE(PassSplash());
@@ -1217,6 +1217,30 @@ TEST_F(DialingTmuxTest, TwoMarkedBoardsTheFirstBusyTheSecondAnswersAndTheCallIsB
   ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)? "));
   pane_->Keys("y");
   EXPECT_EQ(ExitCode(), 0) << pane_->History();
+}
+
+// An SSH board in the directory (its number listed in harbelin.hosts) is logged in to with the
+// entry's password: no box asks for one.
+TEST_F(DialingTmuxTest, AnSshBoardInTheDirectoryGetsTheEntrysPassword) {
+  if (const std::string why = TestSshd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TestSshd sshd;
+  WriteWholeFile(dir_ / "harbelin.known_hosts", sshd.KnownHostsLine() + "\n");
+  WriteWholeFile(dir_ / "harbelin.hosts", "555-0142 " + sshd.Target("member") + "\n");
+  DialEntry board = Board("SSH Board", "555-0142");
+  board.Password = std::string(TestSshd::kMemberPassword);
+  PutDirectory({board});
+  Start();
+  ASSERT_TRUE(PassSplash());
+  pane_->Keys("M-d");
+  ASSERT_TRUE(DirectoryShown());
+  pane_->Keys("Space");
+  pane_->Keys("Enter");
+  EXPECT_TRUE(RowHas(23, "Modem  : CONNECT 2400")) << pane_->History();
+  ASSERT_TRUE(pane_->WaitForText("Welcome to the test board")) << pane_->History();
+  EXPECT_TRUE(Contains(sshd.Log(), "Accepted password for member")) << sshd.Log();
+  EXPECT_FALSE(Contains(pane_->History(), "asks:")) << pane_->History();
+  pane_->Keys("M-h");
+  EXPECT_TRUE(pane_->WaitForText("NO CARRIER")) << pane_->History();
 }
 
 class DialingSignalTest : public DialingTmuxTest, public ::testing::WithParamInterface<int> {};

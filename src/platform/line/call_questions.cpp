@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/fd_io.h"
 #include "platform/unique_fd.h"
 #include "platform/wake.h"
 
@@ -74,10 +75,7 @@ bool AnswerCallQuestions() {
     if (slot->withdrawn || slot->question.kind == CallQuestion::Kind::kNotice) continue;
     slot->answer = std::move(answer);
     slot->answered = true;
-    const uint64_t one = 1;
-    if (slot->event) {
-      [[maybe_unused]] ssize_t n = write(slot->event.get(), &one, sizeof one);
-    }
+    if (slot->event) PostEvent(slot->event.get());
   }
 }
 

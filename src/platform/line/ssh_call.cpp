@@ -1,13 +1,10 @@
 #include "platform/line/ssh_call.h"
 
-#include <fcntl.h>
 #include <libssh/libssh.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -30,34 +27,27 @@ void Forget(std::string& secret) {
   secret.clear();
 }
 
-// The known hosts file with one line more, written beside and renamed over it, so that the file
-// is whole or as it was; it is readable by its owner only. False with *why when it fails.
+// The known hosts file with one line more, written whole or not at all and readable by its
+// owner only. False with *why when it fails; a file that exists but cannot be read is left
+// alone rather than replaced by the one line.
 bool AppendKnownHost(const std::string& file, const std::string& line, std::string* why) {
   std::string text;
   if (std::ifstream in(file, std::ios::binary); in) {
     std::ostringstream old;
     old << in.rdbuf();
     text = old.str();
+  } else if (access(file.c_str(), F_OK) == 0) {
+    *why = "it cannot be read";
+    return false;
   }
   if (!text.empty() && text.back() != '\n') text.push_back('\n');
   text += line;
   if (text.back() != '\n') text.push_back('\n');
-  const std::string beside = file + ".new";
-  UniqueFd out(open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  bool ok = static_cast<bool>(out) && fchmod(out.get(), 0600) == 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(out.get(), text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && fsync(out.get()) == 0;
-  out.Reset();
-  ok = ok && rename(beside.c_str(), file.c_str()) == 0;
-  if (!ok) {
-    *why = std::strerror(errno);
-    unlink(beside.c_str());
-  }
-  return ok;
+  const DosStatus status =
+      TryWriteWholeFile(file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                        Privacy::kOwnerOnly);
+  if (!status.ok()) *why = status.reason();
+  return status.ok();
 }
 
 }  // namespace

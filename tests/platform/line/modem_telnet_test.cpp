@@ -105,7 +105,9 @@ class ModemLineTest : public ::testing::Test {
 
   Modem& modem() { return driver.modem(); }
   void Type(const std::string& text) { ASSERT_TRUE(driver.Type(text)); }
-  bool PumpUntil(const std::function<bool()>& done) { return driver.PumpUntil(done); }
+  bool PumpUntil(const std::function<bool()>& done, int limit_ms = 5000) {
+    return driver.PumpUntil(done, limit_ms);
+  }
   void PumpFor(int ms) { driver.PumpFor(ms); }
   bool DteEndsWith(const std::string& end) { return driver.DteEndsWith(end); }
 
