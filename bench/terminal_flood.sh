@@ -283,11 +283,18 @@ pty_board() {  # NAME DATA
 start_harbelin() {  # SOCKET COM2; sets app_pid
   sockets+=("$1")
   app_pid=$(new_pane "$1" "cd '$work' && exec env HARBELIN_COM2='$2' '$harbelin'") || return 1
-  local i=0
-  until capture "$1" | grep -q 'Sending initialization string'; do
+  local i=0 screen
+  until screen=$(capture "$1") && grep -q 'Sending initialization string' <<<"$screen"; do
     [ $i -lt 100 ] || return 1
+    # The first run opens the setup menu: eXit, and keep the defaults it wrote.
+    if grep -qF 'Save these changes?' <<<"$screen"; then
+      tmux -L "$1" send-keys y
+    elif grep -qF '[Setup]' <<<"$screen"; then
+      tmux -L "$1" send-keys x
     # Any key leaves the splash; one that reaches the terminal is ignored by the board.
-    [ $((i % 10)) -eq 5 ] && tmux -L "$1" send-keys Space
+    elif [ $((i % 10)) -eq 5 ]; then
+      tmux -L "$1" send-keys Space
+    fi
     sleep 0.1
     i=$((i + 1))
   done
