@@ -89,16 +89,21 @@ function(harbelin_sees target folder)
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
-# harbelin_tests(dir [AS folder]): one test program per tests/<dir>/*_test.cpp, linked with the
-# library of the folder (dir itself unless AS names another) and the test fixtures. A test sees
-# what that library sees, tests/support and tests/<dir>.
+# harbelin_tests(dir [AS folder] [MATCHING pattern]): one test program per tests/<dir>/*_test.cpp
+# (or per file the pattern matches), linked with the library of the folder (dir itself unless AS
+# names another) and the test fixtures. A test sees what that library sees, tests/support and
+# tests/<dir>.
 function(harbelin_tests dir)
-  cmake_parse_arguments(ARG "" "AS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "AS;MATCHING" "" ${ARGN})
   set(folder ${dir})
   if(ARG_AS)
     set(folder ${ARG_AS})
   endif()
-  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*_test.cpp)
+  set(pattern *_test.cpp)
+  if(ARG_MATCHING)
+    set(pattern ${ARG_MATCHING})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/${pattern})
   if(NOT tests)
     return()
   endif()

@@ -43,6 +43,16 @@ void ComExitHook() {
   SetExitHook(driver.saved_exit_hook);
 }
 
+// The bytes the receive ring holds, read without interrupts off. Before the ring counts as empty,
+// the interrupt of a UART that flow control holds back for the room made meanwhile is let in: a
+// reader that goes on to wait would otherwise wait for bytes that wait for it.
+uint16_t HeldBytes() {
+  const uint16_t held = driver.rx_count.load(std::memory_order_acquire);
+  if (held != 0) return held;
+  LetInterruptsIn();
+  return driver.rx_count.load(std::memory_order_acquire);
+}
+
 // Halts until an interrupt for as long as ready() is false. Gives up (false) once a terminating
 // signal has asked the program to end: no wait may hold that end back.
 template <typename Ready>
@@ -197,17 +207,17 @@ bool com_carrier() {
 }
 
 uint8_t com_rx() {
-  if (!driver.installed || driver.rx_count.load(std::memory_order_acquire) == 0) return 0;
-  const InterruptsOff off;
+  if (!driver.installed || HeldBytes() == 0) return 0;
   const uint8_t byte = driver.rx_buffer[driver.rx_tail - 1];
   driver.rx_tail = NextRx(driver.rx_tail);
-  driver.rx_count.store(driver.rx_count.load(std::memory_order_relaxed) - 1,
-                        std::memory_order_relaxed);
+  std::atomic<uint16_t>& taken = driver.rx_count.taken;
+  taken.store(static_cast<uint16_t>(taken.load(std::memory_order_relaxed) + 1),
+              std::memory_order_release);
   return byte;
 }
 
 bool com_rx_empty() {
-  return !driver.installed || driver.rx_count.load(std::memory_order_acquire) == 0;
+  return !driver.installed || HeldBytes() == 0;
 }
 
 uint8_t com_rx_wait() {
@@ -238,7 +248,8 @@ void com_flush_rx() {
   const InterruptsOff off;
   driver.rx_head = 1;
   driver.rx_tail = 1;
-  driver.rx_count.store(0, std::memory_order_relaxed);
+  driver.rx_count.put.store(0, std::memory_order_relaxed);
+  driver.rx_count.taken.store(0, std::memory_order_relaxed);
   // Flow control keeps bytes waiting in the UART and behind it while the ring is full; they came
   // before this flush and go with it, or they would fill the ring again at once.
   if (driver.installed) PortOut(regs.iir, kFcrClearReceive);  // FCR
@@ -260,11 +271,12 @@ void com_isr() {
     switch ((iir >> 1) & 0x03) {
       case 2: {  // received data: reading RBR clears it
         const uint8_t byte = PortIn(regs.rbr);
-        const uint16_t count = driver.rx_count.load(std::memory_order_relaxed);
-        if (count < kRxBufferSize) {
+        if (driver.rx_count.load(std::memory_order_acquire) < kRxBufferSize) {
           driver.rx_buffer[driver.rx_head - 1] = byte;
           driver.rx_head = NextRx(driver.rx_head);
-          driver.rx_count.store(static_cast<uint16_t>(count + 1), std::memory_order_release);
+          std::atomic<uint16_t>& put = driver.rx_count.put;
+          put.store(static_cast<uint16_t>(put.load(std::memory_order_relaxed) + 1),
+                    std::memory_order_release);
         }
         break;
       }
@@ -303,7 +315,8 @@ void ResetComDriver() {
   driver.saved_vector = nullptr;
   driver.rx_buffer.fill(0);
   driver.rx_head = driver.rx_tail = 1;
-  driver.rx_count.store(0);
+  driver.rx_count.put.store(0);
+  driver.rx_count.taken.store(0);
   driver.tx_buffer.fill(0);
   driver.tx_head = driver.tx_tail = 1;
   driver.tx_count.store(0);

@@ -3,9 +3,11 @@
 // 1024-byte transmit ring drained by the same handler. The rest of the program reaches the modem
 // only through the com_ operations below.
 //
-// The driver talks to the hardware only through platform/io_ports.h. Every foreground change of a
-// ring index or count, and every read-modify-write of a UART or 8259 register, runs with
-// interrupts off; com_rx_empty, com_tx_ready and com_carrier read one count or register without.
+// The driver talks to the hardware only through platform/io_ports.h. The receive ring has one
+// producer, the handler, and one consumer, the foreground, each moving only its own end, so that
+// com_rx and com_rx_empty take no lock. Every other foreground change of a ring index or count,
+// and every read-modify-write of a UART or 8259 register, runs with interrupts off; com_tx_ready
+// and com_carrier read one count or register without.
 // com_rx_wait halts until the next interrupt instead of spinning; com_tx on a full ring waits in
 // the console (serial/line_wait.h), so that keys and signals are still seen. Once a terminating
 // signal has asked the program to end (wake.h) both give up at once.

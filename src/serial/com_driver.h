@@ -8,6 +8,7 @@
 
 #include "platform/exit_hooks.h"
 #include "platform/pc/io_ports.h"
+#include "platform/pc/uart.h"
 
 namespace harbelin {
 
@@ -29,8 +30,12 @@ inline constexpr std::array<ComPortEntry, 4> kComPorts = {{
 
 // The driver's state, one instance in static storage. Ring cells are numbered 1 to the ring's
 // size (cell n is buffer[n - 1]); head is the cell the next byte goes to, tail the cell the next
-// byte is taken from, and head equals tail both when a ring is empty and when it is full. The
-// counts are atomic so that the tests made without interrupts off are free of data races.
+// byte is taken from, and head equals tail both when a ring is empty and when it is full.
+//
+// The receive ring is single-producer, single-consumer: the handler alone moves rx_head, the
+// foreground alone rx_tail, and each adds what it moved to its own total of rx_count, so that the
+// foreground reads it without interrupts off. The transmit count is atomic so that the tests made
+// without interrupts off are free of data races.
 struct ComDriver {
   bool installed = false;
   uint16_t base = 0;
@@ -42,7 +47,7 @@ struct ComDriver {
 
   std::array<uint8_t, kRxBufferSize> rx_buffer{};
   uint16_t rx_head = 1, rx_tail = 1;
-  std::atomic<uint16_t> rx_count{0};
+  RingCount rx_count;
 
   std::array<uint8_t, kTxBufferSize> tx_buffer{};
   int16_t tx_head = 1, tx_tail = 1;

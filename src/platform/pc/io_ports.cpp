@@ -585,6 +585,12 @@ void EnableInterrupts() {
   interrupt_flag.Unlock();
 }
 
+void LetInterruptsIn() {
+  if (t_self.holds) return;
+  DisableInterrupts();
+  EnableInterrupts();
+}
+
 InterruptHandler GetIntVec(uint8_t vector) {
   return M().vectors[vector].load(std::memory_order_acquire);
 }

@@ -7,8 +7,9 @@
 // the device and the chip, and, when the chip's interrupt line is up and the 8259 lets it
 // through, runs the handler installed in the vector with interrupts off, as the processor would.
 // A UART held back because the driver's receive ring was full has its interrupt taken by the
-// thread that made room, when it turns interrupts back on: so a flood costs no thread switch
-// per ring's worth of bytes.
+// thread that made room, when it turns interrupts back on or, having read the ring without
+// them, finds it empty (LetInterruptsIn): so a flood costs no thread switch per ring's worth of
+// bytes.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,12 @@ void PortOutWord(uint16_t port, uint16_t value);
 // came up meanwhile.
 void DisableInterrupts();
 void EnableInterrupts();
+
+// With interrupts on: takes an interrupt that is due, as interrupts turned off and on again
+// would. The driver's foreground reads its receive ring without interrupts off; before it counts
+// the ring as empty it lets in the interrupt of a UART that flow control held back for the room
+// it has made. Does nothing while interrupts are off.
+void LetInterruptsIn();
 
 // Interrupts off for a scope and on again at its end, as a CLI ... STI pair.
 class InterruptsOff {

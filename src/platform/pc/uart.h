@@ -21,14 +21,40 @@
 
 namespace harbelin {
 
-// The driver's receive ring as flow control sees it: the count of bytes it holds (changed with
-// interrupts off) and how many it can hold. No count: no limit.
-struct ReceiveRing {
-  const std::atomic<uint16_t>* count = nullptr;
-  uint16_t capacity = 0;
+// The count of a single-producer, single-consumer ring as two running totals (mod 65536): what
+// the producer put in and what the consumer took out. Each side writes only its own total, with
+// release, so that neither needs a lock or a read-modify-write to change the count; a side that
+// reads the other's total with acquire also sees the cells it filled or emptied.
+struct RingCount {
+  std::atomic<uint16_t> put{0}, taken{0};
 
-  explicit operator bool() const { return count != nullptr; }
-  size_t Room() const { return capacity - count->load(std::memory_order_relaxed); }
+  uint16_t load(std::memory_order order = std::memory_order_seq_cst) const {
+    return static_cast<uint16_t>(put.load(order) - taken.load(order));
+  }
+};
+
+// The driver's receive ring as flow control sees it: the count of bytes it holds and how many it
+// can hold. No count: no limit.
+class ReceiveRing {
+ public:
+  ReceiveRing() = default;
+  // A count that its owner keeps whole.
+  ReceiveRing(const std::atomic<uint16_t>* count, uint16_t capacity)
+      : put_(count), taken_(&kNothingTaken), capacity_(capacity) {}
+  ReceiveRing(const RingCount* count, uint16_t capacity)
+      : put_(&count->put), taken_(&count->taken), capacity_(capacity) {}
+
+  explicit operator bool() const { return put_ != nullptr; }
+  size_t Room() const {
+    return capacity_ - static_cast<uint16_t>(put_->load(std::memory_order_acquire) -
+                                             taken_->load(std::memory_order_acquire));
+  }
+
+ private:
+  static constexpr std::atomic<uint16_t> kNothingTaken{0};
+  const std::atomic<uint16_t>* put_ = nullptr;
+  const std::atomic<uint16_t>* taken_ = nullptr;
+  uint16_t capacity_ = 0;
 };
 
 class Uart {
