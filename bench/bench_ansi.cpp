@@ -59,7 +59,10 @@ std::string GeneratedBytes() {
   return bytes;
 }
 
-void RunHarness(benchmark::State& state, const std::string& bytes, AnsiMode mode) {
+// The bytes one at a time, or (run > 0) plain text in runs of up to run bytes, as the terminal
+// takes them from the ring.
+void RunHarness(benchmark::State& state, const std::string& bytes, AnsiMode mode,
+                size_t run = 0) {
   if (bytes.empty()) {
     state.SkipWithError("no ANSI corpus (set HARBELIN_ANSI_CORPUS)");
     return;
@@ -69,7 +72,11 @@ void RunHarness(benchmark::State& state, const std::string& bytes, AnsiMode mode
   AnsiHarness harness(screen, /*keep_capture=*/false);
   harness.receiver.SetMode(mode, screen);
   for (auto _ : state) {
-    harness.Feed(bytes);
+    if (run > 0) {
+      harness.FeedRuns(bytes, run);
+    } else {
+      harness.Feed(bytes);
+    }
     benchmark::DoNotOptimize(screen.Row(1));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -86,6 +93,12 @@ void BM_CorpusBbs(benchmark::State& state) {
   RunHarness(state, bytes, AnsiMode::kBbs);
 }
 BENCHMARK(BM_CorpusBbs);
+
+void BM_CorpusInRuns(benchmark::State& state) {
+  static const std::string bytes = CorpusBytes();
+  RunHarness(state, bytes, AnsiMode::kClassic, 16);
+}
+BENCHMARK(BM_CorpusInRuns);
 
 void BM_Generated(benchmark::State& state) {
   static const std::string bytes = GeneratedBytes();

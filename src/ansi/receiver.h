@@ -12,7 +12,9 @@
 // reaches the sink is the same, plus the answers a sequence asks to be sent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "ansi/ansi_mode.h"
@@ -74,6 +76,24 @@ class Receiver {
         break;
     }
   }
+
+  // Takes the plain text at the front of bytes, byte by byte as Take would, and returns how many
+  // bytes that was: none inside a sequence or when the first byte is not plain text. The terminal
+  // takes a flood's text in such runs.
+  template <typename Sink>
+  size_t TakePlainText(std::span<const uint8_t> bytes, Screen& screen, Sink& sink) {
+    if (state_ != State::kText) return 0;
+    size_t n = 0;
+    while (n < bytes.size() && PlainText(bytes[n])) ++n;
+    for (size_t i = 0; i < n; ++i) TakeText(bytes[i], screen, sink);
+    return n;
+  }
+
+  // Whether the text path only shows b, as a glyph, and stays in text, so that a run of such
+  // bytes can be taken together without a look at anything between them. The control bytes are
+  // not plain: the text path and the screen act on some, and the download triggers of the sink,
+  // which may run a program that reads the line, end on others.
+  bool PlainText(uint8_t b) const { return b >= 0x20; }
 
   // True between an ESC and the end of its sequence.
   bool InSequence() const { return state_ != State::kText; }

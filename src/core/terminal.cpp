@@ -1,6 +1,8 @@
 #include "core/terminal.h"
 
+#include <algorithm>
 #include <climits>
+#include <span>
 
 #include "ansi/ansi.h"
 #include "config/config_record.h"
@@ -27,11 +29,13 @@ namespace {
 // When the status line was last redrawn; kStatusDue makes the next refresh happen at once.
 constexpr int64_t kStatusDue = INT64_MIN;
 constexpr int64_t kStatusMinMs = 50;
-// A pass takes up to this many received bytes: while a board floods the line, the look at the
-// keyboard costs as much as showing a byte, and a key still waits behind only a few bytes. A
-// running script gets one byte per pass, so that its step sees every byte arrive at the end of
-// RecentText.
-constexpr int kBytesPerPass = 16;
+// A pass takes up to kStepsPerPass receive steps. A step is one received byte, with the rest of
+// an escape sequence it begins, or a run of up to kRunBytes bytes of plain text, which costs the
+// screen about as much. While a board floods the line the look at the keyboard then costs little
+// beside them, and a key still waits behind only a few hundred bytes. A running script gets one
+// byte per pass, so that its step sees every byte arrive at the end of RecentText.
+constexpr int kStepsPerPass = 16;
+constexpr size_t kRunBytes = 16;
 int64_t last_status_ms = kStatusDue;
 
 // Makes the next pass refresh the status line at once.
@@ -117,9 +121,16 @@ void StatusStep() {
 
 }  // namespace
 
-bool ReceiveStep(Screen& screen) {
-  if (com_rx_empty()) return false;
+// A run is shown from the ring, which holds it until it is taken.
+bool ReceiveStep(Screen& screen, size_t most) {
+  const std::span<const uint8_t> held = com_rx_peek();
+  if (held.empty()) return false;
   Receiver& receiver = TheReceiver();
+  if (const size_t run =
+          receiver.TakePlainText(held.first(std::min(most, held.size())), screen, sink)) {
+    com_rx_take(run);
+    return true;
+  }
   receiver.Take(com_rx(), screen, sink);
   if (receiver.InSequence()) FinishSequence(screen, sink);
   return true;
@@ -136,8 +147,10 @@ void TerminalPass() {
       KeepCallBooks();
     }
   }
-  const int limit = Terminal.ScriptRunning ? 1 : kBytesPerPass;
-  for (int taken = 0; taken < limit && !Terminal.ExitRequested && ReceiveStep(Scr()); ++taken) {
+  const int steps = Terminal.ScriptRunning ? 1 : kStepsPerPass;
+  const size_t run = Terminal.ScriptRunning ? 1 : kRunBytes;
+  for (int taken = 0; taken < steps && !Terminal.ExitRequested && ReceiveStep(Scr(), run);
+       ++taken) {
   }
   if (!Terminal.ExitRequested) ShowMessageBoxes();  // the screen is left cleared at the end
   if (Terminal.ScriptRunning) ScriptStep();

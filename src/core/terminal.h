@@ -3,6 +3,8 @@
 // runs the script step.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/console/screen.h"
 
 namespace harbelin {
@@ -14,9 +16,9 @@ void RunTerminalLoop();
 // a key, a received byte or the next second of the status-line clock.
 void TerminalPass();
 
-// The receive step: takes one received byte, and the rest of an escape sequence it begins, and
-// shows them on `screen` (the terminal's, or the live terminal kept behind a viewer); false
-// when none waits.
-bool ReceiveStep(Screen& screen);
+// The receive step: takes plain text as far as it goes, up to `most` bytes, or else one received
+// byte and the rest of an escape sequence it begins, and shows them on `screen` (the
+// terminal's, or the live terminal kept behind a viewer); false when none waits.
+bool ReceiveStep(Screen& screen, size_t most = 1);
 
 }  // namespace harbelin

@@ -1,7 +1,9 @@
 #include "serial/com.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "platform/fatal.h"
 #include "platform/wake.h"
 #include "serial/com_driver.h"
 #include "serial/line_wait.h"
@@ -47,10 +49,21 @@ void ComExitHook() {
 // the interrupt of a UART that flow control holds back for the room made meanwhile is let in: a
 // reader that goes on to wait would otherwise wait for bytes that wait for it.
 uint16_t HeldBytes() {
-  const uint16_t held = driver.rx_count.load(std::memory_order_acquire);
-  if (held != 0) return held;
+  if (driver.rx_known != 0) return driver.rx_known;
+  driver.rx_known = driver.rx_count.load(std::memory_order_acquire);
+  if (driver.rx_known != 0) return driver.rx_known;
   LetInterruptsIn();
-  return driver.rx_count.load(std::memory_order_acquire);
+  return driver.rx_known = driver.rx_count.load(std::memory_order_acquire);
+}
+
+// Takes n of the held bytes. The cells go back to the handler once the total says so (release):
+// it refills them only after this reader is done with them.
+void TakeHeld(size_t n) {
+  driver.rx_known = static_cast<uint16_t>(driver.rx_known - n);
+  driver.rx_tail = static_cast<uint16_t>((driver.rx_tail - 1u + n) % kRxBufferSize + 1);
+  std::atomic<uint16_t>& taken = driver.rx_count.taken;
+  taken.store(static_cast<uint16_t>(taken.load(std::memory_order_relaxed) + n),
+              std::memory_order_release);
 }
 
 // Halts until an interrupt for as long as ready() is false. Gives up (false) once a terminating
@@ -209,15 +222,23 @@ bool com_carrier() {
 uint8_t com_rx() {
   if (!driver.installed || HeldBytes() == 0) return 0;
   const uint8_t byte = driver.rx_buffer[driver.rx_tail - 1];
-  driver.rx_tail = NextRx(driver.rx_tail);
-  std::atomic<uint16_t>& taken = driver.rx_count.taken;
-  taken.store(static_cast<uint16_t>(taken.load(std::memory_order_relaxed) + 1),
-              std::memory_order_release);
+  TakeHeld(1);
   return byte;
 }
 
 bool com_rx_empty() {
   return !driver.installed || HeldBytes() == 0;
+}
+
+std::span<const uint8_t> com_rx_peek() {
+  if (!driver.installed) return {};
+  const size_t held = HeldBytes(), from = driver.rx_tail - 1u;
+  return {driver.rx_buffer.data() + from, std::min(held, kRxBufferSize - from)};
+}
+
+void com_rx_take(size_t n) {
+  Check(n <= driver.rx_known, "com_rx_take past the bytes com_rx_peek gave");
+  TakeHeld(n);
 }
 
 uint8_t com_rx_wait() {
@@ -248,6 +269,7 @@ void com_flush_rx() {
   const InterruptsOff off;
   driver.rx_head = 1;
   driver.rx_tail = 1;
+  driver.rx_known = 0;
   driver.rx_count.put.store(0, std::memory_order_relaxed);
   driver.rx_count.taken.store(0, std::memory_order_relaxed);
   // Flow control keeps bytes waiting in the UART and behind it while the ring is full; they came
@@ -263,6 +285,9 @@ void com_flush_tx() {
 }
 
 void com_isr() {
+  // The room the receive ring had at the last look, less the bytes stored since: the foreground
+  // only ever makes more, so the count needs a new look only when this runs out.
+  size_t rx_room = 0;
   // Serves one cause per IIR reading until none is pending. Bits 3, 6 and 7 of IIR belong to a
   // 16550 in FIFO mode; masking them serves its receive time-out as received data.
   for (;;) {
@@ -271,7 +296,9 @@ void com_isr() {
     switch ((iir >> 1) & 0x03) {
       case 2: {  // received data: reading RBR clears it
         const uint8_t byte = PortIn(regs.rbr);
-        if (driver.rx_count.load(std::memory_order_acquire) < kRxBufferSize) {
+        if (rx_room == 0) rx_room = kRxBufferSize - driver.rx_count.load(std::memory_order_acquire);
+        if (rx_room > 0) {
+          --rx_room;
           driver.rx_buffer[driver.rx_head - 1] = byte;
           driver.rx_head = NextRx(driver.rx_head);
           std::atomic<uint16_t>& put = driver.rx_count.put;
@@ -315,6 +342,7 @@ void ResetComDriver() {
   driver.saved_vector = nullptr;
   driver.rx_buffer.fill(0);
   driver.rx_head = driver.rx_tail = 1;
+  driver.rx_known = 0;
   driver.rx_count.put.store(0);
   driver.rx_count.taken.store(0);
   driver.tx_buffer.fill(0);

@@ -13,7 +13,9 @@
 // signal has asked the program to end (wake.h) both give up at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace harbelin {
@@ -52,6 +54,12 @@ bool com_carrier();
 uint8_t com_rx();
 // True when the receive ring holds nothing, or when not installed.
 bool com_rx_empty();
+// The received bytes from the oldest on, as far as they lie together in the ring (none when the
+// ring is empty or when not installed). They stay in the ring, unchanged, until com_rx_take
+// takes them: so a reader can look at a run of them before it takes them in one go.
+std::span<const uint8_t> com_rx_peek();
+// Takes the first n of the bytes com_rx_peek gave (n no more than it gave), as n com_rx would.
+void com_rx_take(size_t n);
 // Waits without a time limit until the ring holds a byte, then takes it. Only while installed.
 // Gives 0 when the program is asked to end meanwhile.
 uint8_t com_rx_wait();

@@ -46,7 +46,13 @@ struct ComDriver {
   InterruptHandler saved_vector = nullptr;
 
   std::array<uint8_t, kRxBufferSize> rx_buffer{};
-  uint16_t rx_head = 1, rx_tail = 1;
+  // Each side's own fields apart from the other's, so that neither side's stores take a cache
+  // line away from the other.
+  alignas(64) uint16_t rx_head = 1;
+  alignas(64) uint16_t rx_tail = 1;
+  // The foreground's: bytes it knows the ring to hold from its last look at rx_count, less what
+  // it took since. It looks again only when they run out.
+  uint16_t rx_known = 0;
   RingCount rx_count;
 
   std::array<uint8_t, kTxBufferSize> tx_buffer{};

@@ -44,54 +44,6 @@ std::string ExpectedCapture(const std::string& bytes) {
   return out;
 }
 
-// Every file in both renderings: nothing crashes, the cursor stays in the window, and the
-// capture holds every byte. The summary names the final bytes that each interpreter leaves
-// undone, file by file.
-TEST(AnsiCorpus, EveryFileIsShownAndCapturedByteForByteInBothModes) {
-  SKIP_WITHOUT_CORPUS();
-  const std::vector<fs::path> files = CorpusFiles();
-  ASSERT_FALSE(files.empty());
-  struct Mode {
-    AnsiMode mode;
-    const char* name;
-    std::string known;  // the final bytes it carries out
-  } modes[] = {{AnsiMode::kClassic, "classic", "ABCDHJKfmsu"},
-               {AnsiMode::kBbs, "bbs", "ABCDHJKfmsuSTLMPX@nthl"}};
-  for (const Mode& mode : modes) {
-    std::array<int, 256> files_with_final{};
-    int files_with_unknown = 0;
-    for (const fs::path& path : files) {
-      SCOPED_TRACE(std::string(mode.name) + " " + path.string());
-      const std::string bytes = ReadFile(path);
-      Screen screen(25);
-      AnsiHarness harness(screen, /*keep_capture=*/true, mode.mode);
-      harness.Feed(bytes);
-      EXPECT_EQ(harness.capture, ExpectedCapture(bytes));
-      EXPECT_GE(screen.WhereX(), 1);
-      EXPECT_LE(screen.WhereX(), Screen::kColumns);
-      EXPECT_GE(screen.WhereY(), 1);
-      EXPECT_LE(screen.WhereY(), 25);
-      bool unknown = false;
-      for (int b = 0x40; b <= 0x7E; ++b) {
-        if (harness.finals_seen[b] && mode.known.find(static_cast<char>(b)) == std::string::npos) {
-          ++files_with_final[b];
-          unknown = true;
-        }
-      }
-      files_with_unknown += unknown;
-    }
-    std::ostringstream summary;
-    summary << mode.name << ": " << files_with_unknown << " of " << files.size()
-            << " files use sequences we do not carry out; files per final byte:";
-    for (int b = 0x40; b <= 0x7E; ++b) {
-      if (files_with_final[b] > 0)
-        summary << ' ' << static_cast<char>(b) << '=' << files_with_final[b];
-    }
-    RecordProperty(std::string("unknown_finals_") + mode.name, summary.str());
-    std::printf("%s\n", summary.str().c_str());
-  }
-}
-
 // A screen as a fixture: for each row its text (bytes outside printable ASCII as '.'), then the
 // character codes, the foreground colours and the background colours (plus 8 for blink), one
 // hex digit or pair of digits per column.
@@ -118,6 +70,60 @@ std::string Picture(const Screen& screen) {
   std::snprintf(cursor, sizeof cursor, "cursor %d,%d attr %02X\n", screen.WhereX(), screen.WhereY(),
                 screen.attr);
   return out + cursor;
+}
+
+// Every file in both renderings: nothing crashes, the cursor stays in the window, and the
+// capture holds every byte. The summary names the final bytes that each interpreter leaves
+// undone, file by file.
+TEST(AnsiCorpus, EveryFileIsShownAndCapturedByteForByteInBothModes) {
+  SKIP_WITHOUT_CORPUS();
+  const std::vector<fs::path> files = CorpusFiles();
+  ASSERT_FALSE(files.empty());
+  struct Mode {
+    AnsiMode mode;
+    const char* name;
+    std::string known;  // the final bytes it carries out
+  } modes[] = {{AnsiMode::kClassic, "classic", "ABCDHJKfmsu"},
+               {AnsiMode::kBbs, "bbs", "ABCDHJKfmsuSTLMPX@nthl"}};
+  for (const Mode& mode : modes) {
+    std::array<int, 256> files_with_final{};
+    int files_with_unknown = 0;
+    for (const fs::path& path : files) {
+      SCOPED_TRACE(std::string(mode.name) + " " + path.string());
+      const std::string bytes = ReadFile(path);
+      Screen screen(25);
+      AnsiHarness harness(screen, /*keep_capture=*/true, mode.mode);
+      harness.Feed(bytes);
+      EXPECT_EQ(harness.capture, ExpectedCapture(bytes));
+      // Plain text taken in runs, as the terminal takes it, ends the same.
+      Screen screen_by_runs(25);
+      AnsiHarness by_runs(screen_by_runs, /*keep_capture=*/true, mode.mode);
+      by_runs.FeedRuns(bytes, 256);
+      EXPECT_EQ(Picture(screen_by_runs), Picture(screen));
+      EXPECT_TRUE(by_runs.capture == harness.capture);
+      EXPECT_GE(screen.WhereX(), 1);
+      EXPECT_LE(screen.WhereX(), Screen::kColumns);
+      EXPECT_GE(screen.WhereY(), 1);
+      EXPECT_LE(screen.WhereY(), 25);
+      bool unknown = false;
+      for (int b = 0x40; b <= 0x7E; ++b) {
+        if (harness.finals_seen[b] && mode.known.find(static_cast<char>(b)) == std::string::npos) {
+          ++files_with_final[b];
+          unknown = true;
+        }
+      }
+      files_with_unknown += unknown;
+    }
+    std::ostringstream summary;
+    summary << mode.name << ": " << files_with_unknown << " of " << files.size()
+            << " files use sequences we do not carry out; files per final byte:";
+    for (int b = 0x40; b <= 0x7E; ++b) {
+      if (files_with_final[b] > 0)
+        summary << ' ' << static_cast<char>(b) << '=' << files_with_final[b];
+    }
+    RecordProperty(std::string("unknown_finals_") + mode.name, summary.str());
+    std::printf("%s\n", summary.str().c_str());
+  }
 }
 
 // The screen that a file leaves on a fresh 80x25 screen; with `stop`, what it shows just

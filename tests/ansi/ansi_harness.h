@@ -4,8 +4,11 @@
 // would go to the board.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +30,17 @@ class AnsiHarness final : public ReceiveSink {
   void Feed(uint8_t b) { receiver.Take(b, screen_, *this); }
   // The line went quiet: an unfinished sequence ends.
   void EndSequence() { receiver.EndSequence(screen_, *this); }
+  // The bytes as the terminal takes them from the line: plain text in runs of up to `run` bytes,
+  // every other byte alone.
+  void FeedRuns(std::string_view bytes, size_t run) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t at = 0; at < bytes.size();) {
+      const std::span<const uint8_t> ahead(data + at, std::min(run, bytes.size() - at));
+      const size_t taken = receiver.TakePlainText(ahead, screen_, *this);
+      if (taken == 0) Feed(data[at++]);
+      at += taken;
+    }
+  }
 
   Receiver receiver;
   AnsiParser& parser = receiver.parser;

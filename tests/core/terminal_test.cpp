@@ -2,6 +2,11 @@
 // do to the screen and the capture file, and what keys send to the line.
 #include "core/terminal.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "ansi/receiver.h"
 #include "config/protocol_file.h"
 #include "core/terminal_fixture.h"
 #include "session/send_text.h"
@@ -62,6 +67,79 @@ TEST_F(TerminalTest, EscapeSequencesOnScreenAndInTheCaptureFile) {
   EXPECT_EQ(At(2, 1).ch, 0x1B);  // ESC X shows the ESC glyph and X
   EXPECT_EQ(At(3, 1).ch, 'X');
   EXPECT_EQ(At(4, 1), (Cell{'B', 0x0C}));
+}
+
+// A flood of text, control bytes and sequences: plain text goes to the screen in runs, yet the
+// screen, the capture file (sequences too), the printer and RecentText end as they would with
+// one byte taken at a time.
+TEST_F(TerminalTest, AFloodEndsAsItWouldByteForByte) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 3 * kRxBufferSize; ++i) {
+    bytes += "Line " + std::to_string(i) + " of the board's news, long enough to wrap past the ";
+    bytes += "window's edge; \x1b[1;3" + std::to_string(i % 8) + "mcolour\x1b[0m\tand\x16more";
+    bytes += i % 5 == 0 ? "\r\n"s : i % 5 == 1 ? "\x08\x08\0\x1bX"s : " "s;
+  }
+  // The same bytes one at a time, from the screen as it is now.
+  struct Reference final : ReceiveSink {
+    std::string printed, captured;
+    void Taken(uint8_t b) override {
+      printed.push_back(static_cast<char>(b));
+      captured.push_back(static_cast<char>(b));
+    }
+    void SequenceText(std::string_view text) override { captured += text; }
+    void Bell() override {}
+    bool AddLineFeeds() override { return false; }
+  } reference;
+  Screen expected = Scr();
+  Receiver receiver;
+  for (char c : bytes) receiver.Take(static_cast<uint8_t>(c), expected, reference);
+
+  console_.Extended(scan::kCtrlHome);  // capture on
+  console_.Type("\r");
+  Run();
+  Config().CaptureAnsi = true;
+  Terminal.PrinterOn = true;
+  Receive(bytes);
+  console_.Extended(scan::kCtrlHome);  // off
+  Run();
+  for (int row = 1; row <= Scr().Rows(); ++row) {
+    for (int col = 1; col <= Screen::kColumns; ++col) {
+      ASSERT_EQ(At(col, row), expected.Get(col, row)) << "column " << col << ", row " << row;
+    }
+  }
+  EXPECT_EQ(WhereX(), expected.WhereX());
+  EXPECT_EQ(WhereY(), expected.WhereY());
+  EXPECT_EQ(TextAttr(), expected.attr);
+  EXPECT_TRUE(ReadWholeFile("capture.txt") == reference.captured);
+  EXPECT_TRUE(ReadWholeFile("harbelin.prn") == reference.printed);
+  EXPECT_EQ(RecentText(), reference.printed.substr(reference.printed.size() - 80));
+}
+
+// The keyboard is looked at between a few hundred bytes of a flood: a key typed while the
+// first key's pass runs is read with only a few of the flood's rows shown meanwhile. The rows
+// are 80 characters of plain text each, with no line ends: the window wraps them.
+TEST_F(TerminalTest, AKeyWaitsBehindOnlyAFewHundredBytesOfAFlood) {
+  std::string flood;
+  for (int i = 0; i < 1000; ++i) {
+    char row[81];
+    std::snprintf(row, sizeof row, "%04d%076d", i, 0);
+    flood += row;
+  }
+  line_->incoming = flood;
+  uart_->Pump();
+  console_.Type("ab");
+  Run();
+  ASSERT_EQ(console_.rows_at_key.size(), 2u);
+  const std::vector<std::string>& at_second_key = console_.rows_at_key[1];
+  int last_line = -1;
+  for (const std::string& row : at_second_key) {
+    if (row.size() >= 4 && std::isdigit(static_cast<unsigned char>(row[0]))) {
+      last_line = std::max(last_line, std::stoi(row.substr(0, 4)));
+    }
+  }
+  EXPECT_GE(last_line, 0) << "nothing of the flood was shown between the keys";
+  EXPECT_LE(last_line, 6) << "the second key waited behind " << last_line + 1 << " rows";
+  EXPECT_EQ(Sent(), "ab");
 }
 
 TEST_F(TerminalTest, KeysTypedWhileASequenceWaitsGoToTheLineUnchanged) {

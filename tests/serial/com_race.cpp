@@ -1,6 +1,7 @@
 // The receive ring raced for minutes, for ThreadSanitizer: a UART with its own service thread is
 // fed from a pipe in bursts and pauses, while the foreground takes the bytes without a lock in
-// every way the program does, stops now and then until flow control holds the line back, and
+// every way the program does (a byte at a time, waiting or not, and runs looked at before they
+// are taken), stops now and then until flow control holds the line back, and
 // sends a byte now and then (which takes interrupts off). Every byte must arrive in order, none
 // twice, and no wait may hang. HARBELIN_RACE_SECONDS sets the time (180 by default).
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,10 +51,10 @@ int RaceSeconds() {
   return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 180;
 }
 
-// Waits for a byte in the console's wait, as the terminal loop does.
+// Waits for a byte in the console's wait, as the terminal loop does. The wait may also end for
+// bytes already taken, so the ring is looked at again.
 void WaitForByte() {
-  while (WaitForLine(kDeadlineMs) != WaitResult::kLine) {
-  }
+  while (com_rx_empty()) WaitForLine(kDeadlineMs);
 }
 
 // Ends the test program when the foreground takes no byte for kDeadlineMs: a wait that hangs
@@ -142,21 +145,25 @@ TEST(ComRace, TheForegroundAndTheServiceThreadShareTheReceiveRing) {
   watchdog.Start();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(RaceSeconds());
   while (in_order && std::chrono::steady_clock::now() < end) {
-    // A run of bytes taken one way, then a pause long enough for the ring to fill now and then.
-    const bool waiting_way = random() % 2 == 0;
-    const size_t run = std::uniform_int_distribution<size_t>(1, 2 * kRxBufferSize)(random);
-    for (size_t i = 0; i < run && in_order; ++i) {
-      uint8_t b = 0;
-      if (waiting_way) {
-        b = com_rx_wait();
-      } else {
+    // Bytes taken one way, then a pause long enough for the ring to fill now and then.
+    const unsigned way = random() % 3;
+    const size_t bytes = std::uniform_int_distribution<size_t>(1, 2 * kRxBufferSize)(random);
+    for (size_t i = 0; i < bytes && in_order;) {
+      if (way == 2) {  // runs, as the terminal takes plain text
         WaitForByte();
-        b = com_rx();
+        const std::span<const uint8_t> held = com_rx_peek();
+        const size_t n = std::min(held.size(), bytes - i);
+        for (size_t k = 0; k < n && in_order; ++k) in_order = held[k] == expected.Next();
+        com_rx_take(n);
+        i += n;
+      } else {
+        if (way == 1) WaitForByte();
+        in_order = (way == 0 ? com_rx_wait() : com_rx()) == expected.Next();
+        ++i;
       }
-      in_order = b == expected.Next();
-      ++taken;
       watchdog.Progress();
     }
+    taken += bytes;
     if (random() % 8 == 0) {
       com_tx(static_cast<uint8_t>(taken));
       ++sent;
@@ -167,7 +174,7 @@ TEST(ComRace, TheForegroundAndTheServiceThreadShareTheReceiveRing) {
     }
   }
   watchdog.Stop();
-  EXPECT_TRUE(in_order) << "byte " << taken - 1 << " is not the board's";
+  EXPECT_TRUE(in_order) << "a byte after the first " << taken << " is not the board's";
   EXPECT_GT(taken, 50u * kRxBufferSize) << "the ring went round too few times to tell";
   EXPECT_GT(stops, 0u);
 

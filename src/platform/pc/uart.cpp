@@ -52,7 +52,7 @@ uint8_t Uart::ReadOther(unsigned reg) {
 }
 
 void Uart::Write(unsigned reg, uint8_t value) {
-  received_confirmed_ = false;
+  handler_hint_ = HandlerHint::kNone;
   switch (reg & 7) {
     case kThr:
       if (lcr_ & kDlab) {

@@ -26,7 +26,9 @@ namespace harbelin {
 // release, so that neither needs a lock or a read-modify-write to change the count; a side that
 // reads the other's total with acquire also sees the cells it filled or emptied.
 struct RingCount {
-  std::atomic<uint16_t> put{0}, taken{0};
+  // Apart, so that each side's stores do not take the other's cache line away from it.
+  alignas(64) std::atomic<uint16_t> put{0};
+  alignas(64) std::atomic<uint16_t> taken{0};
 
   uint16_t load(std::memory_order order = std::memory_order_seq_cst) const {
     return static_cast<uint16_t>(put.load(order) - taken.load(order));
@@ -115,11 +117,11 @@ class Uart {
   // data whether or not the driver can hold it, as a chip without flow control would.
   void SetReceiveRing(ReceiveRing ring) {
     ring_ = ring;
-    received_confirmed_ = false;
+    handler_hint_ = HandlerHint::kNone;
   }
   void SetFlowControl(bool on) {
     flow_control_ = on;
-    received_confirmed_ = false;
+    handler_hint_ = HandlerHint::kNone;
   }
 
   // Receive clears so far; bytes that the service took from the device under an older count
@@ -152,11 +154,22 @@ class Uart {
   static constexpr uint8_t kDlab = 0x80;
   static constexpr uint8_t kIirNone = 0x01, kIirThrEmpty = 0x02, kIirReceived = 0x04;
 
+  // What the last register access tells the next one, since the handler reads IIR and RBR in
+  // turn for every byte received. Set until the next register access:
+  //   kReceivedConfirmed, by an IIR read that reported received data: the RBR read that follows
+  //     need not look at the driver's room again, as nothing can have taken the byte or filled
+  //     the ring in between;
+  //   kRoomKnown, by an RBR read that gave a byte: the IIR read that follows may go by the room
+  //     the chip last saw in the ring, less the bytes given since, as only the driver's reader
+  //     changes the room meanwhile and it only makes more. So a flood costs no look at the ring's
+  //     count, which the reader keeps changing, per byte.
+  enum class HandlerHint : uint8_t { kNone, kReceivedConfirmed, kRoomKnown };
+
   uint8_t ReadReceived(bool confirmed);
   void ClearReceived();
   uint8_t ReadOther(unsigned reg);
-  uint8_t Identify() const;
-  bool ReceivedAvailable() const;
+  uint8_t Identify(bool room_known = false) const;
+  bool ReceivedAvailable(bool room_known = false) const;
   bool TransmitRoom() const { return tx_in_ - tx_out_ < kTransmitStage; }
   LineSettings Settings() const;
 
@@ -165,10 +178,8 @@ class Uart {
   uint8_t rbr_ = 0;
   uint8_t line_errors_ = 0;
   bool thre_pending_ = false;
-  // Set by an IIR read that reported received data, until the next register access: the RBR read
-  // that follows it in the handler need not look at the driver's room again, since nothing can
-  // have taken the byte or filled the ring in between.
-  bool received_confirmed_ = false;
+  HandlerHint handler_hint_ = HandlerHint::kNone;
+  mutable size_t room_left_ = 0;  // the room last seen, less the bytes given since
   bool delivered_ = false;
   bool flow_control_ = true;
   ReceiveRing ring_;
@@ -193,12 +204,12 @@ class Uart {
 
 inline uint8_t Uart::Read(unsigned reg) {
   reg &= 7;
-  const bool confirmed = std::exchange(received_confirmed_, false);
-  if (reg == kRbr && !(lcr_ & kDlab)) return ReadReceived(confirmed);
+  const HandlerHint hint = std::exchange(handler_hint_, HandlerHint::kNone);
+  if (reg == kRbr && !(lcr_ & kDlab)) return ReadReceived(hint == HandlerHint::kReceivedConfirmed);
   if (reg == kIir) {
-    const uint8_t id = Identify();
+    const uint8_t id = Identify(hint == HandlerHint::kRoomKnown);
     if (id == kIirThrEmpty) thre_pending_ = false;
-    received_confirmed_ = id == kIirReceived;
+    if (id == kIirReceived) handler_hint_ = HandlerHint::kReceivedConfirmed;
     return id;
   }
   return ReadOther(reg);
@@ -210,14 +221,17 @@ inline uint8_t Uart::ReadReceived(bool confirmed) {
     rbr_ = rx_stage_[rx_out_ & (kReceiveStage - 1)] & word_mask;
     ++rx_out_;
     delivered_ = true;
+    if (room_left_ > 0) --room_left_;
+    handler_hint_ = HandlerHint::kRoomKnown;
   }
   return rbr_;  // without new data the chip gives the last byte again
 }
 
-inline bool Uart::ReceivedAvailable() const {
+inline bool Uart::ReceivedAvailable(bool room_known) const {
   if (rx_in_ == rx_out_) return false;
   if (!flow_control_ || !ring_) return true;
-  const size_t room = ring_.Room();
+  if (room_known && room_left_ > 0 && !held_) return true;
+  const size_t room = room_left_ = ring_.Room();
   if (held_) {
     if (room < resume_room_) return false;
     held_ = false;
@@ -228,9 +242,9 @@ inline bool Uart::ReceivedAvailable() const {
   return false;
 }
 
-inline uint8_t Uart::Identify() const {
+inline uint8_t Uart::Identify(bool room_known) const {
   if ((ier_ & 0x04) && line_errors_) return 0x06;  // line status
-  if ((ier_ & 0x01) && ReceivedAvailable()) return kIirReceived;
+  if ((ier_ & 0x01) && ReceivedAvailable(room_known)) return kIirReceived;
   if ((ier_ & 0x02) && thre_pending_) return kIirThrEmpty;  // THR empty
   if ((ier_ & 0x08) && (msr_ & 0x0F)) return 0x00;          // modem status
   return kIirNone;
