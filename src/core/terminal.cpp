@@ -96,12 +96,16 @@ void KeyStep() {
   StatusDue();
 }
 
-// Nothing to do: wait for a key, a byte or the next second of the status-line clock, and flush
-// what the capture file holds meanwhile.
+// Nothing to do: wait for a key, a byte or, while the status line shows the clock or the alarm
+// is set, the clock's next second; and flush what the capture file holds meanwhile. Without
+// either nothing needs the time, and the wait wakes for nothing else.
 void Idle() {
   FlushCapture();
   if (Terminal.PrinterOn) (void)PrinterFlush();
-  if (WaitForLine(TheConsole().MsToNextSecond()) == WaitResult::kTimeout) {
+  Console& console = TheConsole();
+  const bool clock = Config().StatusLine || Terminal.AlarmSet;
+  if (WaitForLine(clock ? console.MsToNextSecond() : console.IdleWaitMs()) ==
+      WaitResult::kTimeout) {
     // The clock moved: refresh the status line now rather than 40 passes later.
     StatusDue();
   }

@@ -214,6 +214,32 @@ TEST_F(TerminalTest, AltSSavesWhatTheTogglesChangedAndAStatusLineSwitchedOnShows
   EXPECT_EQ(console_.RowText(25).substr(0, 11), " Harbelin \xB3");
 }
 
+// Idle, the loop sleeps until a key or a byte comes, and wakes for the clock's seconds only
+// while the status line shows the clock or an alarm is set.
+TEST_F(TerminalTest, IdleWakesForTheClockOnlyWhileTheStatusLineOrAnAlarmNeedsIt) {
+  constexpr int kHour = 3600 * 1000;
+  console_.idle_wait_ms = kHour;  // stands for no limit
+  struct Case {
+    bool status_line, alarm;
+    bool sleeps_without_limit;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false},
+                        Case{false, true, false}, Case{true, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.status_line) + std::to_string(c.alarm));
+    Config().StatusLine = c.status_line;
+    Terminal.AlarmSet = c.alarm;
+    Terminal.AlarmTime = "23:59:59";
+    const int64_t before = console_.MonotonicMs();
+    Receive("x");  // shown, and then the loop goes idle
+    const int64_t slept = console_.MonotonicMs() - before;
+    if (c.sleeps_without_limit) {
+      EXPECT_EQ(slept, kHour);
+    } else {
+      EXPECT_LE(slept, 1000);
+    }
+  }
+}
+
 TEST_F(TerminalTest, TagLine) {
   console_.SetTime(DateTime{1993, 5, 7, 9, 5, 3});
   console_.Extended(scan::kF4);

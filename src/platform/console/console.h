@@ -64,6 +64,10 @@ class Console {
   virtual int64_t MonotonicMs() = 0;
   // Milliseconds until the time of day (Now) reaches its next whole second.
   virtual int MsToNextSecond() = 0;
+  // The time limit of a wait in which nothing needs the clock (the terminal idle with neither
+  // the status line's clock nor an alarm): none (-1), so that the program sleeps until a key or
+  // a byte comes.
+  virtual int IdleWaitMs() { return -1; }
 
   // Brings the host terminal up to date with the grid (rate-limited by the real console unless
   // forced).

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ class MemoryConsole : public Console {
   DateTime Now() override;
   int64_t MonotonicMs() override { return now_ms_; }
   int MsToNextSecond() override { return static_cast<int>(1000 - now_ms_ % 1000); }
+  // The idle wait's limit. Unset, the next second: a wait without a limit would throw here, and
+  // a test's loop goes on as its time passes.
+  std::optional<int> idle_wait_ms;
+  int IdleWaitMs() override { return idle_wait_ms.value_or(MsToNextSecond()); }
   void Flush(bool) override { ++flushes; }
   void Suspend() override { ++suspends; }
   void Resume() override {}
