@@ -61,8 +61,7 @@ std::string GeneratedBytes() {
 
 // The bytes one at a time, or (run > 0) plain text in runs of up to run bytes, as the terminal
 // takes them from the ring.
-void RunHarness(benchmark::State& state, const std::string& bytes, AnsiMode mode,
-                size_t run = 0) {
+void RunHarness(benchmark::State& state, const std::string& bytes, AnsiMode mode, size_t run = 0) {
   if (bytes.empty()) {
     state.SkipWithError("no ANSI corpus (set HARBELIN_ANSI_CORPUS)");
     return;

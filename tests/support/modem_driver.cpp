@@ -61,7 +61,10 @@ void ModemDriver::PumpFor(int ms) {
 
 bool ModemDriver::DteEndsWith(const std::string& end, int limit_ms) {
   return PumpUntil(
-      [&] { return dte.size() >= end.size() && dte.compare(dte.size() - end.size(), end.size(), end) == 0; },
+      [&] {
+        return dte.size() >= end.size() &&
+               dte.compare(dte.size() - end.size(), end.size(), end) == 0;
+      },
       limit_ms);
 }
 

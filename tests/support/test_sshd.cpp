@@ -97,9 +97,9 @@ TestSshd::TestSshd(Options options) : options_(options) {
   chmod((dir_ / "board.sh").c_str(), 0755);
   WriteWholeFile(dir_ / "pam", kPam);
   const std::string shell = (dir_ / "board.sh").string(), home = dir_.string();
-  WriteWholeFile(dir_ / "passwd",
-                 ReadWholeFile("/etc/passwd") + kOpenUser + ":x:60101:65534::" + home + ":" +
-                     shell + "\n" + kMember + ":x:60102:65534::" + home + ":" + shell + "\n");
+  WriteWholeFile(dir_ / "passwd", ReadWholeFile("/etc/passwd") + kOpenUser +
+                                      ":x:60101:65534::" + home + ":" + shell + "\n" + kMember +
+                                      ":x:60102:65534::" + home + ":" + shell + "\n");
   crypt_data data{};
   const char* hash = crypt_r(kMemberPassword, "$6$harbelintest$", &data);
   WriteWholeFile(dir_ / "shadow", std::string(kOpenUser) + "::19000:0:99999:7:::\n" + kMember +
@@ -171,7 +171,8 @@ void TestSshd::MakeHostKey() {
 
 void TestSshd::Start() {
   std::ostringstream config;
-  config << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey " << (dir_ / "host_key").string()
+  config << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey "
+         << (dir_ / "host_key").string()
          << "\nPidFile none\nUsePAM yes\nPasswordAuthentication yes\n"
          << "KbdInteractiveAuthentication " << (options_.keyboard_interactive ? "yes" : "no")
          << "\nPubkeyAuthentication no\nAuthorizedKeysFile none\nStrictModes no\n"

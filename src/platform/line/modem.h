@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/byte_queue.h"
-#include "platform/line/line_device.h"
 #include "platform/line/dial_target.h"
+#include "platform/line/line_device.h"
 #include "platform/line/modem_commands.h"
 #include "platform/line/ssh_call.h"
 #include "platform/line/tcp_connect.h"

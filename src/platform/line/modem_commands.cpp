@@ -361,7 +361,8 @@ void ModemCommands::CallFailed(CallFailure why) {
 }
 
 void ModemCommands::HoldDial(int64_t now_ms) {
-  if (mode_ == Mode::kDialing) dial_deadline_ = now_ms + int64_t{std::max<uint8_t>(regs_[7], 1)} * 1000;
+  if (mode_ == Mode::kDialing)
+    dial_deadline_ = now_ms + int64_t{std::max<uint8_t>(regs_[7], 1)} * 1000;
 }
 
 void ModemCommands::CallEnded() {

@@ -43,9 +43,8 @@ bool AppendKnownHost(const std::string& file, const std::string& line, std::stri
   if (!text.empty() && text.back() != '\n') text.push_back('\n');
   text += line;
   if (text.back() != '\n') text.push_back('\n');
-  const DosStatus status =
-      TryWriteWholeFile(file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                        Privacy::kOwnerOnly);
+  const DosStatus status = TryWriteWholeFile(
+      file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, Privacy::kOwnerOnly);
   if (!status.ok()) *why = status.reason();
   return status.ok();
 }
@@ -185,8 +184,7 @@ bool SshCall::Advance() {
           Fail("SSH: the login was cancelled.");
           return false;
         }
-        ssh_userauth_kbdint_setanswer(session_, static_cast<unsigned>(prompt_++),
-                                      answer->c_str());
+        ssh_userauth_kbdint_setanswer(session_, static_cast<unsigned>(prompt_++), answer->c_str());
         Forget(*answer);
       }
       if (prompt_ >= prompts_) {

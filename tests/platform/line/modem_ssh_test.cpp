@@ -116,9 +116,10 @@ TEST_F(SshBoardTest, FirstCallAsksForTheKeyThenEveryByteGoesBothWaysAndTheRowsFo
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, CallQuestion::Kind::kYesNo);
   const std::string name = "[127.0.0.1]:" + std::to_string(sshd->port());
-  EXPECT_EQ(asked[0].lines, (std::vector<std::string>{"This is the first call to " + name + ".",
-                                                      "Its ssh-ed25519 host key has the fingerprint",
-                                                      sshd->Fingerprint()}));
+  EXPECT_EQ(asked[0].lines,
+            (std::vector<std::string>{"This is the first call to " + name + ".",
+                                      "Its ssh-ed25519 host key has the fingerprint",
+                                      sshd->Fingerprint()}));
 
   driver.modem().SetLine(LineSettings{9600, 8, 'N', 1});
   answers = {"y"};
@@ -163,9 +164,9 @@ TEST_F(SshBoardTest, AKnownKeyIsNotAskedForAndAChangedOneRefusesTheCallBeforeThe
   const std::string log_before = sshd->Log();
   const std::string kept = KnownHosts();
   const std::string name = "[127.0.0.1]:" + std::to_string(sshd->port());
-  ASSERT_TRUE(Dial(sshd->Target("bbs"),
-                   "\r\nSSH: the host key of " + name +
-                       " has changed; the call was refused.\r\n\r\nNO CARRIER\r\n"));
+  ASSERT_TRUE(
+      Dial(sshd->Target("bbs"), "\r\nSSH: the host key of " + name +
+                                    " has changed; the call was refused.\r\n\r\nNO CARRIER\r\n"));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, CallQuestion::Kind::kNotice);
   EXPECT_EQ(asked[0].lines[0], "The host key of " + name + " has changed!");
@@ -211,8 +212,7 @@ TEST_F(SshBoardTest, EscapeHoldsTheCallAtoReturnsAndH0OrDtrHangUp) {
   EXPECT_TRUE(WaitUntil([&] {
     const std::string log = sshd->Log();
     size_t ends = 0;
-    for (size_t at = 0; (at = log.find("Close session: user bbs", at)) != std::string::npos;
-         ++at) {
+    for (size_t at = 0; (at = log.find("Close session: user bbs", at)) != std::string::npos; ++at) {
       ++ends;
     }
     return ends == 2;
@@ -269,21 +269,49 @@ TEST_P(SshLoginTest, LogsInAsBoardsDoOrSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logins, SshLoginTest,
-    ::testing::Values(
-        LoginCase{"EntryPassword", true, kPassword, {}, "CONNECT 2400\r\n",
-                  "Accepted password for member", {}},
-        LoginCase{"KeyboardInteractiveTyped", true, "None.", {kPassword}, "CONNECT 2400\r\n",
-                  "Accepted keyboard-interactive/pam for member", {"Password: "}},
-        LoginCase{"WrongEntryPasswordThenTyped", false, "wrong", {kPassword}, "CONNECT 2400\r\n",
-                  "Accepted password for member", {"Password: "}},
-        LoginCase{"PasswordTyped", false, "", {"wrong", kPassword}, "CONNECT 2400\r\n",
-                  "Accepted password for member", {"Password: ", "Password: "}},
-        LoginCase{"Cancelled", true, "", {std::nullopt},
-                  "\r\nSSH: the login was cancelled.\r\n\r\nNO CARRIER\r\n",
-                  "Disconnected from authenticating user member", {"Password: "}},
-        LoginCase{"Refused", false, "", {"one", "two", "three"},
-                  "\r\nSSH: the board refused the login of member.\r\n\r\nNO CARRIER\r\n",
-                  "Failed password for member", {"Password: ", "Password: ", "Password: "}}),
+    ::testing::Values(LoginCase{"EntryPassword",
+                                true,
+                                kPassword,
+                                {},
+                                "CONNECT 2400\r\n",
+                                "Accepted password for member",
+                                {}},
+                      LoginCase{"KeyboardInteractiveTyped",
+                                true,
+                                "None.",
+                                {kPassword},
+                                "CONNECT 2400\r\n",
+                                "Accepted keyboard-interactive/pam for member",
+                                {"Password: "}},
+                      LoginCase{"WrongEntryPasswordThenTyped",
+                                false,
+                                "wrong",
+                                {kPassword},
+                                "CONNECT 2400\r\n",
+                                "Accepted password for member",
+                                {"Password: "}},
+                      LoginCase{"PasswordTyped",
+                                false,
+                                "",
+                                {"wrong", kPassword},
+                                "CONNECT 2400\r\n",
+                                "Accepted password for member",
+                                {"Password: ", "Password: "}},
+                      LoginCase{"Cancelled",
+                                true,
+                                "",
+                                {std::nullopt},
+                                "\r\nSSH: the login was cancelled.\r\n\r\nNO CARRIER\r\n",
+                                "Disconnected from authenticating user member",
+                                {"Password: "}},
+                      LoginCase{
+                          "Refused",
+                          false,
+                          "",
+                          {"one", "two", "three"},
+                          "\r\nSSH: the board refused the login of member.\r\n\r\nNO CARRIER\r\n",
+                          "Failed password for member",
+                          {"Password: ", "Password: ", "Password: "}}),
     [](const ::testing::TestParamInfo<LoginCase>& param_info) {
       return std::string(param_info.param.name);
     });
