@@ -77,11 +77,12 @@ class SshCallTest : public ::testing::Test {
   bool Shows(const std::string& text) {
     return driver.PumpUntil([&] { return Contains(dte, text); }, kDeadlineMs);
   }
-  // Dials, and waits until what the program received ends in expect_end.
+  // Dials, and waits until what the program received holds expect_end (a board may already
+  // have sent its welcome behind the CONNECT when the test looks).
   ::testing::AssertionResult Dial(const std::string& target, const std::string& expect_end) {
     dte.clear();
     Type("ATDT " + target + "\r");
-    if (driver.DteEndsWith(expect_end, kDeadlineMs)) return ::testing::AssertionSuccess();
+    if (Shows(expect_end)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "dialling " << target << " gave: " << dte;
   }
   std::string KnownHosts() const { return ReadWholeFile(driver.dir() + "/harbelin.known_hosts"); }
