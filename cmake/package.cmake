@@ -17,13 +17,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 # The summary is the control file's first line; CPack indents each line of the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Harbelin shows boards as they were drawn, on an 80-column colour PC screen
-with ANSI colours and code page 437 characters. It calls telnet boards
+with ANSI colours and code page 437 characters. It calls telnet and SSH boards
 through a built-in Hayes modem, or uses a real modem on a serial port or a
 raw TCP line, and has a dialing directory with a redialer, XModem and
 external ZModem transfers (lrzsz), log-on scripts, macros and a call log.")
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # harbelin_VERSION_ARCH.deb
-# The libraries' packages (ncursesw, libtelnet, ...) are found by dpkg-shlibdeps.
+# The libraries' packages (ncursesw, libtelnet, libssh, ...) are found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS lrzsz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -25,7 +25,7 @@ deb="$scratch/out/harbelin_${version}_$(dpkg --print-architecture).deb"
 
 failed=0
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libncursesw6 libtelnet2; do
+for library in libc6 libncursesw6 libtelnet2 libssh-4; do
   echo "$depends" | grep -q "$library" || { echo "Depends lacks $library: $depends"; failed=1; }
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
