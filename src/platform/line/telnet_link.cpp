@@ -44,6 +44,13 @@ void TelnetLink::FromBoard(const uint8_t* data, size_t n, ByteQueue& to_dte) {
   to_dte_ = &to_dte;
   telnet_recv(telnet_, reinterpret_cast<const char*>(data), n);
   to_dte_ = nullptr;
+  if (unasked_compression_) {
+    // libtelnet cannot be told to stop inflating; a new parser reads the stream as it comes.
+    // The options agreed so far stay in force, kept by this link.
+    unasked_compression_ = false;
+    telnet_free(telnet_);
+    telnet_ = telnet_init(kOptions, &TelnetLink::OnEvent, 0, this);
+  }
 }
 
 void TelnetLink::ToBoard(const uint8_t* data, size_t n) {
@@ -101,6 +108,9 @@ void TelnetLink::Event(telnet_event_t& event) {
     case TELNET_EV_WONT:
       if (event.neg.telopt == TELNET_TELOPT_BINARY) binary_from_board_ = false;
       break;
+    case TELNET_EV_COMPRESS:
+      if (event.compress.state == 1) unasked_compression_ = true;
+      break;
     case TELNET_EV_TTYPE:
       if (event.ttype.cmd == TELNET_TTYPE_SEND) telnet_ttype_is(telnet_, "ANSI");
       break;
@@ -110,7 +120,7 @@ void TelnetLink::Event(telnet_event_t& event) {
 }
 
 void TelnetLink::Data(const uint8_t* data, size_t n) {
-  if (!to_dte_) return;
+  if (!to_dte_ || unasked_compression_) return;
   if (binary_from_board_) {
     after_cr_ = false;
     to_dte_->Append(data, n);

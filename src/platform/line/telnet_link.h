@@ -8,6 +8,10 @@
 // data is escaped both ways. While a direction is not binary (a board that refuses it) a
 // carriage return is sent as CR NUL and the NUL after a received CR is dropped, as plain
 // telnet (NVT) requires.
+//
+// Compression (MCCP, COMPRESS2) is never agreed to, and a board that starts it anyway is not
+// inflated: libtelnet would take up the stream unasked, and a few bytes would then become up
+// to a thousand times as much data. What it sends in that call is dropped.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +57,7 @@ class TelnetLink {
   bool binary_to_board_ = false, binary_from_board_ = false;
   bool naws_ = false;
   bool after_cr_ = false;
+  bool unasked_compression_ = false;  // set from a board's COMPRESS2 to the end of FromBoard
 };
 
 }  // namespace harbelin
