@@ -98,15 +98,20 @@ void KeyStep() {
 
 // Nothing to do: wait for a key, a byte or, while the status line shows the clock or the alarm
 // is set, the clock's next second; and flush what the capture file holds meanwhile. Without
-// either nothing needs the time, and the wait wakes for nothing else.
+// either nothing needs the time: the wait then lasts until a key, a byte or a change of the
+// carrier.
 void Idle() {
   FlushCapture();
   if (Terminal.PrinterOn) (void)PrinterFlush();
   Console& console = TheConsole();
-  const bool clock = Config().StatusLine || Terminal.AlarmSet;
-  if (WaitForLine(clock ? console.MsToNextSecond() : console.IdleWaitMs()) ==
-      WaitResult::kTimeout) {
+  if (Config().StatusLine || Terminal.AlarmSet) {
     // The clock moved: refresh the status line now rather than 40 passes later.
+    if (WaitForLine(console.MsToNextSecond()) == WaitResult::kTimeout) StatusDue();
+    return;
+  }
+  // A change of the carrier ends the wait too: the next pass books a call that has ended.
+  const WaitResult woken = WaitForLineOrCarrier(console.IdleWaitMs(), Terminal.WasOnline);
+  if (woken == WaitResult::kTimeout || (woken == WaitResult::kLine && com_rx_empty())) {
     StatusDue();
   }
 }

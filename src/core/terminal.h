@@ -13,7 +13,8 @@ namespace harbelin {
 void RunTerminalLoop();
 
 // One pass; the loop calls it, and so do tests. Blocks only when there is nothing to do, until
-// a key, a received byte or the next second of the status-line clock.
+// a key, a received byte, or the next second while the status line's clock or an alarm needs
+// it (otherwise a change of the carrier).
 void TerminalPass();
 
 // The receive step: takes plain text as far as it goes, up to `most` bytes, or else one received

@@ -1,5 +1,7 @@
 #include "serial/line_wait.h"
 
+#include <optional>
+
 #include "platform/line/call_questions.h"
 #include "platform/pc/io_ports.h"
 #include "platform/wake.h"
@@ -7,14 +9,36 @@
 
 namespace harbelin {
 
-WaitResult WaitForLine(int timeout_ms) {
+namespace {
+
+// The line wait; with a carrier given, a carrier other than it ends the wait too.
+WaitResult WaitOnLine(int timeout_ms, std::optional<bool> carrier) {
   if (!com_rx_empty()) return WaitResult::kLine;
   // Clear the old wake-up before the last look at the ring, so that bytes which come after it
   // still end the wait.
   ConsumeLineActivity();
+  if (carrier) {
+    // The carrier is looked at with interrupts off, after asking for the wake-up: a change
+    // after the look still ends the wait.
+    DisableInterrupts();
+    const bool now = com_carrier();
+    if (now == *carrier) WakeForegroundOnInterrupt();
+    EnableInterrupts();
+    if (now != *carrier) return WaitResult::kTimeout;
+  }
   if (!com_rx_empty()) return WaitResult::kLine;
   if (AnswerCallQuestions()) return WaitResult::kTimeout;
   return TheConsole().Wait(timeout_ms);
+}
+
+}  // namespace
+
+WaitResult WaitForLine(int timeout_ms) {
+  return WaitOnLine(timeout_ms, std::nullopt);
+}
+
+WaitResult WaitForLineOrCarrier(int timeout_ms, bool carrier) {
+  return WaitOnLine(timeout_ms, carrier);
 }
 
 bool WaitForTransmitRoom(bool esc_stops) {

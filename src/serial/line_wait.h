@@ -11,6 +11,10 @@ namespace harbelin {
 // (platform/line/call_questions.h) is answered first, in a box; the wait then returns kTimeout
 // at once, so that the caller looks at its conditions again.
 WaitResult WaitForLine(int timeout_ms);
+// As WaitForLine, and the carrier ends the wait too: it returns kTimeout at once when the
+// carrier is not `carrier` (as the caller last saw it), and a change of it during the wait ends
+// the wait as a byte would (kLine, the ring still empty).
+WaitResult WaitForLineOrCarrier(int timeout_ms, bool carrier);
 
 // Returns true once the transmit ring has room (at once when it has, or when the driver is not
 // installed). Until then it blocks in the console's WaitLine, woken by the interrupts of the

@@ -128,6 +128,29 @@ TEST_F(StatusLineTest, WithTheStatusLineOffACallThatEndsIsStillBooked) {
   EXPECT_EQ(console_.RowText(25), std::string(80, ' '));
 }
 
+// Idle with the status line off, the loop sleeps without a time limit; a carrier that goes
+// meanwhile ends the sleep, and the call is booked as it ends, not when a key next comes.
+TEST_F(StatusLineTest, WithTheStatusLineOffACallThatEndsWhileIdleIsBookedAtOnce) {
+  Config().StatusLine = false;
+  console_.idle_wait_ms = 3600 * 1000;  // stands for no limit
+  DialedBoard("Board One");
+  line_->carrier = true;
+  uart_->Pump();
+  int waits = 0;
+  console_.on_wait = [&] {
+    if (++waits > 1) return;
+    console_.Advance(65'000);
+    line_->carrier = false;
+    uart_->Pump();
+  };
+  Terminal.PassCount = 39;
+  TerminalPass();  // notes the call, and sleeps until its carrier goes
+  TerminalPass();  // books it
+  EXPECT_EQ(ReadWholeFile("harbelin.log"),
+            "05/07/93  9:06:08:  Disconnected, elapsed time  0:01:05\r\n");
+  EXPECT_EQ(CurrentRecord, kNoRecord);
+}
+
 TEST_F(StatusLineTest, ABookingThatCannotBeWrittenIsReported) {
   DialedBoard("Board One");
   line_->carrier = true;
