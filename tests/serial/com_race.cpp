@@ -28,6 +28,7 @@
 #include "serial/com.h"
 #include "serial/com_driver.h"
 #include "serial/line_wait.h"
+#include "serial/threaded_pipes.h"
 #include "support/test_line.h"
 #include "support/tmux_session.h"
 
@@ -102,14 +103,8 @@ TEST(ComRace, TheForegroundAndTheServiceThreadShareTheReceiveRing) {
   };
   SetConsole(&console);
   signal(SIGPIPE, SIG_IGN);  // the board learns of the end from its failing write
-  ResetPortBus();
-  ResetComDriver();
-  int to_uart[2], from_uart[2];
-  ASSERT_EQ(pipe(to_uart), 0);
-  ASSERT_EQ(pipe(from_uart), 0);
-  AttachUart(1, std::make_unique<PipeLine>(to_uart[0], from_uart[1]), UartMode::kThreaded);
-  uint16_t result = 99;
-  ASSERT_EQ(com_install(1, result), 0);
+  ThreadedPipes pipes;
+  ASSERT_TRUE(InstallOnThreadedPipes(pipes));
 
   std::atomic<bool> stop{false};
   std::thread board([&] {
@@ -120,7 +115,7 @@ TEST(ComRace, TheForegroundAndTheServiceThreadShareTheReceiveRing) {
       burst.resize(std::uniform_int_distribution<size_t>(1, 3 * kRxBufferSize)(random));
       for (uint8_t& b : burst) b = stream.Next();
       for (size_t at = 0; at < burst.size();) {
-        const ssize_t n = write(to_uart[1], burst.data() + at, burst.size() - at);
+        const ssize_t n = write(pipes.to_program, burst.data() + at, burst.size() - at);
         if (n <= 0) return;  // the foreground has closed the line
         at += static_cast<size_t>(n);
       }
@@ -131,7 +126,7 @@ TEST(ComRace, TheForegroundAndTheServiceThreadShareTheReceiveRing) {
   std::thread echo_reader([&] {
     char buf[256];
     for (;;) {
-      const ssize_t n = read(from_uart[0], buf, sizeof buf);
+      const ssize_t n = read(pipes.from_program, buf, sizeof buf);
       if (n <= 0) return;
       echoed.fetch_add(static_cast<size_t>(n));
     }
@@ -184,8 +179,8 @@ TEST(ComRace, TheForegroundAndTheServiceThreadShareTheReceiveRing) {
   board.join();
   echo_reader.join();
   EXPECT_EQ(echoed.load(), sent);
-  close(to_uart[1]);
-  close(from_uart[0]);
+  close(pipes.to_program);
+  close(pipes.from_program);
   ResetComDriver();
   SetConsole(nullptr);
 }

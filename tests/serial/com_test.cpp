@@ -19,6 +19,7 @@
 #include "platform/wake.h"
 #include "serial/com_driver.h"
 #include "serial/line_send.h"
+#include "serial/threaded_pipes.h"
 #include "support/test_line.h"
 #include "support/tmux_session.h"
 
@@ -499,19 +500,13 @@ TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
   MemoryConsole console;
   console.line_wait_ms = kDeadlineMs;  // com_tx waits for the service thread for real
   SetConsole(&console);
-  ResetPortBus();
-  ResetComDriver();
-  int to_uart[2], from_uart[2];
-  ASSERT_EQ(pipe(to_uart), 0);
-  ASSERT_EQ(pipe(from_uart), 0);
-  AttachUart(1, std::make_unique<PipeLine>(to_uart[0], from_uart[1]), UartMode::kThreaded);
-  uint16_t result = 99;
-  ASSERT_EQ(com_install(1, result), 0);
+  ThreadedPipes pipes;
+  ASSERT_TRUE(InstallOnThreadedPipes(pipes));
 
   const std::string incoming = Pattern(300000, 3);
   std::thread board([&] {
     for (size_t at = 0; at < incoming.size();) {
-      const ssize_t n = write(to_uart[1], incoming.data() + at, incoming.size() - at);
+      const ssize_t n = write(pipes.to_program, incoming.data() + at, incoming.size() - at);
       ASSERT_GT(n, 0);
       at += static_cast<size_t>(n);
     }
@@ -534,7 +529,7 @@ TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
   std::thread reader([&] {
     char buf[4096];
     while (sent.size() < outgoing.size()) {
-      const ssize_t n = read(from_uart[0], buf, sizeof buf);
+      const ssize_t n = read(pipes.from_program, buf, sizeof buf);
       ASSERT_GT(n, 0);
       sent.append(buf, static_cast<size_t>(n));
     }
@@ -547,8 +542,8 @@ TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
   ResetPortBus();
   ResetComDriver();
   SetConsole(nullptr);
-  close(to_uart[1]);
-  close(from_uart[0]);
+  close(pipes.to_program);
+  close(pipes.from_program);
 }
 
 // DTR reaches the device of a threaded UART on a line that is quiet both ways: a change of the
@@ -556,16 +551,9 @@ TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
 TEST(ComThreaded, DtrReachesTheDeviceOfAQuietLine) {
   MemoryConsole console;
   SetConsole(&console);
-  ResetPortBus();
-  ResetComDriver();
-  int to_uart[2], from_uart[2];
-  ASSERT_EQ(pipe(to_uart), 0);
-  ASSERT_EQ(pipe(from_uart), 0);
-  auto device = std::make_unique<PipeLine>(to_uart[0], from_uart[1]);
-  const PipeLine& line = *device;
-  AttachUart(1, std::move(device), UartMode::kThreaded);
-  uint16_t result = 99;
-  ASSERT_EQ(com_install(1, result), 0);
+  ThreadedPipes pipes;
+  ASSERT_TRUE(InstallOnThreadedPipes(pipes));
+  const PipeLine& line = *pipes.line;
   com_raise_dtr();
   EXPECT_TRUE(WaitUntil([&] { return line.dtr.load(); })) << "raised";
   com_lower_dtr();
@@ -577,8 +565,8 @@ TEST(ComThreaded, DtrReachesTheDeviceOfAQuietLine) {
   ResetPortBus();
   ResetComDriver();
   SetConsole(nullptr);
-  close(to_uart[1]);
-  close(from_uart[0]);
+  close(pipes.to_program);
+  close(pipes.from_program);
 }
 
 }  // namespace
