@@ -117,7 +117,8 @@ void Idle() {
 }
 
 // While a board floods the line, forty passes take some microseconds: the status line is then
-// redrawn at most every 50 ms, which nobody can tell from every forty bytes.
+// redrawn, or with the line off the call's books kept, at most every 50 ms, which nobody can
+// tell from every forty bytes (and a look at the carrier costs the line's service a wake-up).
 void StatusStep() {
   const int64_t now = TheConsole().MonotonicMs();
   if (last_status_ms != kStatusDue && now - last_status_ms < kStatusMinMs) {
@@ -125,7 +126,11 @@ void StatusStep() {
     return;
   }
   last_status_ms = now;
-  UpdateStatusLine();
+  if (Config().StatusLine) {
+    UpdateStatusLine();
+  } else {
+    KeepCallBooks();
+  }
 }
 
 }  // namespace
@@ -149,13 +154,7 @@ void TerminalPass() {
   // What the key and receive steps write goes under a script's message boxes.
   HideMessageBoxes();
   if (Terminal.MenuRequest || KeyPressed()) KeyStep();
-  if (++Terminal.PassCount >= 40) {
-    if (Config().StatusLine) {
-      StatusStep();
-    } else {
-      KeepCallBooks();
-    }
-  }
+  if (++Terminal.PassCount >= 40) StatusStep();
   const int steps = Terminal.ScriptRunning ? 1 : kStepsPerPass;
   const size_t run = Terminal.ScriptRunning ? 1 : kRunBytes;
   for (int taken = 0; taken < steps && !Terminal.ExitRequested && ReceiveStep(Scr(), run);

@@ -22,7 +22,7 @@ WaitResult WaitOnLine(int timeout_ms, std::optional<bool> carrier) {
     // after the look still ends the wait.
     DisableInterrupts();
     const bool now = com_carrier();
-    if (now == *carrier) WakeForegroundOnInterrupt();
+    if (now == *carrier) WakeForegroundOnCarrierChange();
     EnableInterrupts();
     if (now != *carrier) return WaitResult::kTimeout;
   }

@@ -86,12 +86,20 @@ InterruptFlag interrupt_flag;
 bool attention = false;
 bool kicks = false;
 size_t least_resume_room = 0;
-// Under the flag: the foreground waits in the console for the next interrupt or carrier change.
+// Under the flag: the foreground waits in the console for the next interrupt or carrier change,
+// or for the next carrier change only.
 bool wake_foreground = false;
+bool wake_on_carrier = false;
 
 // Interrupts off: wakes a foreground that asked for it.
 void WakeForeground() {
   if (std::exchange(wake_foreground, false)) NotifyLineActivity();
+}
+
+void WakeForegroundForCarrier() {
+  if (std::exchange(wake_on_carrier, false) | std::exchange(wake_foreground, false)) {
+    NotifyLineActivity();
+  }
 }
 
 // A COM port's UART with the device behind it. Everything but the device and the thread is
@@ -403,7 +411,7 @@ void Pass(Unit& unit, Round& round) {
     // Bytes taken from the device before the driver cleared its ring are dropped with it.
     if (unit.chip.ReceiveClears() == round.receive_clears) unit.chip.CommitReceived(got);
     unit.chip.CommitSent(sent);
-    if (unit.chip.SetCarrier(carrier)) WakeForeground();
+    if (unit.chip.SetCarrier(carrier)) WakeForegroundForCarrier();
     if (!unit.stop) TakeInterrupt(unit);
     const bool delivered = unit.chip.TakeDelivered();
     if (unit.threaded && unit.chip.ReceiveHeld()) {
@@ -523,7 +531,7 @@ void Machine::Reset() {
   pic = Pic{};
   for (auto& vector : vectors) vector.store(nullptr);
   ring = ReceiveRing{};
-  attention = kicks = wake_foreground = false;
+  attention = kicks = wake_foreground = wake_on_carrier = false;
   EnableInterrupts();
   for (auto& unit : leaving) JoinUnit(std::move(unit));
   halt_hook = nullptr;
@@ -633,6 +641,11 @@ bool HaltUntilInterrupt(uint32_t seen, int timeout_ms) {
 void WakeForegroundOnInterrupt() {
   if (!t_self.holds) Fatal("WakeForegroundOnInterrupt with interrupts on");
   wake_foreground = true;
+}
+
+void WakeForegroundOnCarrierChange() {
+  if (!t_self.holds) Fatal("WakeForegroundOnCarrierChange with interrupts on");
+  wake_on_carrier = true;
 }
 
 void SetReceiveRing(ReceiveRing ring) {

@@ -72,6 +72,9 @@ bool HaltUntilInterrupt(uint32_t seen, int timeout_ms = -1);
 // test the condition waited for before turning them on, so that nothing comes in between
 // unseen.
 void WakeForegroundOnInterrupt();
+// As WakeForegroundOnInterrupt, but only the next change of a line's carrier wakes it: for a
+// foreground whose wait the bytes received end anyway.
+void WakeForegroundOnCarrierChange();
 
 // The driver's receive ring: the UARTs report received data only while it has room, and a UART
 // held back by it goes on once the foreground has made room. None (at start): no limit.
