@@ -34,11 +34,15 @@ constexpr const char* kSshd = "/usr/sbin/sshd";
 const char* const kBoardScript = R"SH(#!/bin/bash
 export LC_ALL=C
 stty raw -echo 2>/dev/null
+read_line() {
+  line=
+  while ch=$(head -c1) && [ -n "$ch" ] && [ "$ch" != $'\r' ]; do line+=$ch; done
+}
 printf 'Welcome to the test board\r\nTERM=%s size=%s\r\n' "$TERM" "$(stty size 2>/dev/null)"
 while c=$(head -c1) && [ -n "$c" ]; do
   case $c in
-    e) line=; while ch=$(head -c1) && [ -n "$ch" ] && [ "$ch" != $'\r' ]; do line+=$ch; done
-       printf 'you typed: %s\r\n' "$line" ;;
+    e) read_line; printf 'you typed: %s\r\n' "$line" ;;
+    p) read_line; bash -c "$line"; printf 'exit=%d\r\n' $? ;;
     s) printf 'size=%s\r\n' "$(stty size 2>/dev/null)" ;;
     b) printf '<<'; for i in $(seq 0 255); do printf "\\x$(printf %02x "$i")"; done; printf '>>\r\n' ;;
     r) printf 'got=%s\r\n' "$(head -c 256 | od -An -v -tx1 | tr -d ' \n')" ;;
@@ -95,6 +99,8 @@ TestSshd::TestSshd(Options options) : options_(options) {
   chmod(dir_.c_str(), 0755);
   WriteWholeFile(dir_ / "board.sh", kBoardScript);
   chmod((dir_ / "board.sh").c_str(), 0755);
+  fs::create_directory(BoardDir());
+  chmod(BoardDir().c_str(), 0777);
   WriteWholeFile(dir_ / "pam", kPam);
   const std::string shell = (dir_ / "board.sh").string(), home = dir_.string();
   WriteWholeFile(dir_ / "passwd", ReadWholeFile("/etc/passwd") + kOpenUser +

@@ -9,6 +9,8 @@
 //   s  answers "size=<rows> <columns>\r\n"
 //   b  sends "<<", the 256 byte values from 0 to 255, ">>\r\n"
 //   r  reads 256 bytes and answers "got=<their hex, two digits each>\r\n"
+//   p  reads a command line up to CR and runs it with the session as its standard input and
+//      output (a transfer program), then answers "exit=<its status>\r\n"
 //   q  says "bye\r\n" and ends the session
 //
 // sshd logs users in only when it runs as root, and the namespace needs root too: Unavailable()
@@ -57,6 +59,8 @@ class TestSshd {
   void NewHostKey();
   // What sshd has logged so far.
   std::string Log() const;
+  // A directory the board's users may read and write, for the files of its programs.
+  std::filesystem::path BoardDir() const { return dir_ / "board"; }
 
  private:
   void MakeHostKey();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_record.h"
@@ -127,12 +128,19 @@ class TransferTest : public testing::Test {
     com_raise_dtr();
   }
   // Calls the board through the modem and takes the CONNECT line from the ring.
-  void Dial(const TestBoard& board) {
+  void Dial(const TestBoard& board) { Dial("127.0.0.1:" + std::to_string(board.port())); }
+  void Dial(const std::string& number) {
     com_flush_rx();
-    com_tx_string("ATDT127.0.0.1:" + std::to_string(board.port()) + "\r");
+    com_tx_string("ATDT" + number + "\r");
+    const std::string said = ReadUntil("CONNECT");
+    ASSERT_NE(said.find("CONNECT"), std::string::npos) << said;
+    ReadUntil("\n");  // the rest of the result line
+  }
+  // Takes bytes from the ring until they end in text or seconds have passed; returns them.
+  std::string ReadUntil(std::string_view text, int seconds = 10) {
     std::string said;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (said.find("CONNECT") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!said.ends_with(text) && std::chrono::steady_clock::now() < end) {
       if (com_rx_empty()) {
         pollfd pfd{LineActivityFd(), POLLIN, 0};
         poll(&pfd, 1, 50);
@@ -141,19 +149,19 @@ class TransferTest : public testing::Test {
         said.push_back(static_cast<char>(com_rx()));
       }
     }
-    ASSERT_NE(said.find("CONNECT"), std::string::npos) << said;
-    // The rest of the result line.
-    while (said.back() != '\n' && std::chrono::steady_clock::now() < end) {
-      if (!com_rx_empty()) said.push_back(static_cast<char>(com_rx()));
-    }
+    return said;
   }
   // Drops DTR until the board has seen the call end.
   void HangUpOn(const TestBoard& board) {
+    HangUp([&] { return board.WaitDisconnected(); });
+  }
+  // Drops DTR until ended() says the call is over.
+  void HangUp(const std::function<bool()>& ended) {
     com_lower_dtr();
     // A change of DTR alone does not wake the UART's service thread on an idle line; arming the
     // transmit interrupt (which disarms itself, the ring being empty) does.
     PortOut(kComPorts[1].base + 1, PortIn(kComPorts[1].base + 1) | 0x02);
-    EXPECT_TRUE(board.WaitDisconnected());
+    EXPECT_TRUE(ended());
     com_raise_dtr();
   }
 

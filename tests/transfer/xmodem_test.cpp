@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/test_sshd.h"
+#include "support/tmux_session.h"
 #include "transfer/transfer_fixture.h"
 #include "transfer/xmodem_receiver.h"
 
@@ -103,6 +105,34 @@ TEST_F(XModemTest, LrzszSxThroughTheModemsTelnet) {
       EXPECT_EQ(board.WaitProgram(), 0);
       ExpectReceived(result, original, v.block);
       HangUpOn(board);
+    }
+  }
+}
+
+TEST_F(XModemTest, LrzszSxThroughTheModemsSsh) {
+  if (!Installed("sx")) GTEST_SKIP() << "lrzsz is not installed";
+  if (const std::string why = TestSshd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TestSshd sshd;
+  WriteWholeFile("harbelin.known_hosts", sshd.KnownHostsLine() + "\n");
+  UseModem();
+  unsigned seed = 200;
+  for (const Variant& v : kVariants) {
+    for (size_t size : kSizes) {
+      SCOPED_TRACE(std::string(v.name) + " " + std::to_string(size));
+      // Every value of a byte, through the board's pty and the session.
+      const std::string original = RandomBytes(size, seed++);
+      const fs::path sent = sshd.BoardDir() / "sent.bin";
+      WriteWholeFile(sent, original);
+      Dial(sshd.Target("bbs"));
+      ReadUntil("size=25 80\r\n");  // the board's greeting
+      std::string run = "p exec";
+      for (const std::string& arg : Args(v, sent.string())) run += " " + arg;
+      com_tx_string(run + "\r");
+      console.Type("got\r");
+      const XModemResult result = Receive(v);
+      EXPECT_TRUE(ReadUntil("exit=0\r\n").ends_with("exit=0\r\n"));
+      ExpectReceived(result, original, v.block);
+      HangUp([] { return WaitUntil([] { return !com_carrier(); }); });
     }
   }
 }

@@ -75,7 +75,7 @@ void Modem::AddPollFds(std::vector<pollfd>& fds, bool) {
 
 int Modem::TimeoutMs() {
   if (dial_failed_ || (connector_ && connector_->status() != ConnectStatus::kPending)) return 0;
-  if (ssh_ && ssh_->MayHoldData() && commands_.OnLine() && to_dte_.size() < kToDteLimit) return 0;
+  if (ssh_ && commands_.OnLine() && to_dte_.size() < kToDteLimit && ssh_->Buffered()) return 0;
   return commands_.TimeoutMs(NowMs());
 }
 

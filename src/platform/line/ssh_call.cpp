@@ -391,8 +391,13 @@ std::string SshCall::KnownHostsName() const {
   return known_hosts_.starts_with("./") ? known_hosts_.substr(2) : known_hosts_;
 }
 
+bool SshCall::Buffered() {
+  if (!channel_ || (stage_ != Stage::kOpen && stage_ != Stage::kEnded)) return false;
+  const int data = ssh_channel_poll(channel_, 0);
+  return data > 0 || data == SSH_EOF || ssh_channel_poll(channel_, 1) > 0;
+}
+
 ssize_t SshCall::Read(uint8_t* buf, size_t n) {
-  may_hold_data_ = false;
   if (!channel_ || (stage_ != Stage::kOpen && stage_ != Stage::kEnded)) {
     errno = EAGAIN;
     return -1;
@@ -404,10 +409,7 @@ ssize_t SshCall::Read(uint8_t* buf, size_t n) {
     const int errors = ssh_channel_read_nonblocking(channel_, buf, want, 1);
     if (errors > 0 || got == 0) got = errors;
   }
-  if (got > 0) {
-    may_hold_data_ = static_cast<uint32_t>(got) == want;
-    return got;
-  }
+  if (got > 0) return got;
   if (got == 0 && stage_ == Stage::kOpen && ssh_is_connected(session_) &&
       !ssh_channel_is_eof(channel_) && !ssh_channel_is_closed(channel_)) {
     errno = EAGAIN;

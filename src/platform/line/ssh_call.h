@@ -73,8 +73,9 @@ class SshCall {
   // with errno EAGAIN when nothing can move now.
   ssize_t Read(uint8_t* buf, size_t n);
   ssize_t Write(const uint8_t* buf, size_t n);
-  // True when the last Read filled its buffer: more may wait inside libssh, out of poll's sight.
-  bool MayHoldData() const { return may_hold_data_; }
+  // True when libssh holds bytes of the session, or its end, out of poll's sight: taken in
+  // while it sent, or left by a Read that filled its buffer.
+  bool Buffered();
 
   // Takes the screen's new number of rows and tells a board that gave the session a pty.
   void SetRows(int rows);
@@ -124,7 +125,6 @@ class SshCall {
   std::string typed_password_;
   size_t terminal_type_ = 0;
   bool pty_ = false;
-  bool may_hold_data_ = false;
 };
 
 }  // namespace harbelin
