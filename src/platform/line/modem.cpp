@@ -58,7 +58,9 @@ Modem::~Modem() = default;
 
 void Modem::AddPollFds(std::vector<pollfd>& fds, bool) {
   if (link_) fds.push_back({RowsEventFd(), POLLIN, 0});
-  if (ssh_) ssh_->AddPollFds(fds, commands_.OnLine() && to_dte_.size() < kToDteLimit);
+  if (ssh_) {
+    ssh_->AddPollFds(fds, commands_.OnLine() && to_dte_.size() < kToDteLimit, !to_board_.empty());
+  }
   if (connector_) {
     const pollfd p = connector_->PollFd();
     if (p.fd >= 0) fds.push_back(p);

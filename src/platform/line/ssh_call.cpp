@@ -99,7 +99,7 @@ SshCall::~SshCall() {
   ssh_free(session_);
 }
 
-void SshCall::AddPollFds(std::vector<pollfd>& fds, bool read) const {
+void SshCall::AddPollFds(std::vector<pollfd>& fds, bool read, bool write) const {
   if (!session_ || (stage_ != Stage::kSettingUp && stage_ != Stage::kOpen)) return;
   const int fd = ssh_get_fd(session_);
   if (fd < 0) return;
@@ -109,7 +109,11 @@ void SshCall::AddPollFds(std::vector<pollfd>& fds, bool read) const {
   } else if (stage_ == Stage::kSettingUp || read) {
     events |= POLLIN;
   }
-  if (OutputWaiting()) events |= POLLOUT;
+  // Bytes for the board wait for the socket, or for the board's window (which a read brings).
+  if (OutputWaiting() ||
+      (write && stage_ == Stage::kOpen && ssh_channel_window_size(channel_) > 0)) {
+    events |= POLLOUT;
+  }
   fds.push_back({fd, events, 0});
 }
 
@@ -431,7 +435,10 @@ ssize_t SshCall::Write(const uint8_t* buf, size_t n) {
   const size_t room = std::min<size_t>({n, ssh_channel_window_size(channel_), kWriteChunk});
   if (room == 0) return -1;
   const int sent = ssh_channel_write(channel_, buf, static_cast<uint32_t>(room));
-  if (sent > 0) return sent;
+  if (sent > 0) {
+    ssh_blocking_flush(session_, 0);  // libssh sends only as it polls
+    return sent;
+  }
   if (sent == SSH_ERROR) {
     stage_ = Stage::kEnded;
     errno = EPIPE;

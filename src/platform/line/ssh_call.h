@@ -63,8 +63,9 @@ class SshCall {
   bool Asking() const { return question_ != nullptr; }
 
   // Appends the descriptors to poll. read: the program has room for what the board sends;
-  // without it (or while the user is asked) only the board's hanging up is watched.
-  void AddPollFds(std::vector<pollfd>& fds, bool read) const;
+  // without it (or while the user is asked) only the board's hanging up is watched. write:
+  // bytes wait for Write.
+  void AddPollFds(std::vector<pollfd>& fds, bool read, bool write) const;
   // Moves the call on as far as it goes without waiting, after a poll whose results for this
   // call's descriptors are among fds. Harmless at any time.
   void Service(const pollfd* fds, size_t count);
