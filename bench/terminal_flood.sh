@@ -301,6 +301,19 @@ start_harbelin() {  # SOCKET COM2; sets app_pid
   sleep 0.5
 }
 
+# Harbelin on the built-in modem, which dials TARGET; false, with the failure recorded, when no
+# CONNECT comes.
+modem_call() {  # SOCKET NAME LABEL TARGET
+  if start_harbelin "$1" modem && tmux -L "$1" send-keys -l "ATDT $4" &&
+    tmux -L "$1" send-keys Enter && wait_for_screen "$1" CONNECT 15; then
+    sleep 0.5  # telnet's negotiation, or the SSH session's pty and shell
+    return 0
+  fi
+  record "$3" "" "the modem did not connect"
+  end_session "$1" "$2"
+  return 1
+}
+
 start_picocom() {  # SOCKET PTY; sets app_pid
   sockets+=("$1")
   app_pid=$(new_pane "$1" "exec picocom --quiet --nolock '$2'") || return 1
@@ -384,25 +397,11 @@ flood_harbelin() {  # STREAM_FILE BYTES STREAM LINE TARGET_MBS
     telnet)
       telnet_escaped "$data" "$dir/$name.telnet"
       listen_board "$name" "$dir/$name.telnet" || { record "$label" "" "no free port"; return; }
-      if ! { start_harbelin "$socket" modem &&
-        tmux -L "$socket" send-keys -l "ATDT 127.0.0.1:$board_port" &&
-        tmux -L "$socket" send-keys Enter && wait_for_screen "$socket" CONNECT 15; }; then
-        record "$label" "" "the modem did not connect"
-        end_session "$socket" "$name"
-        return
-      fi
-      sleep 0.5  # telnet negotiation
+      modem_call "$socket" "$name" "$label" "127.0.0.1:$board_port" || return
       ;;
     ssh)
       ssh_board "$name" "$data" || { record "$label" "" "no sshd (needs root and openssh-server)"; return; }
-      if ! { start_harbelin "$socket" modem &&
-        tmux -L "$socket" send-keys -l "ATDT ssh:bbs@127.0.0.1:$ssh_port" &&
-        tmux -L "$socket" send-keys Enter && wait_for_screen "$socket" CONNECT 15; }; then
-        record "$label" "" "the modem did not connect"
-        end_session "$socket" "$name"
-        return
-      fi
-      sleep 0.5  # the session's pty and shell
+      modem_call "$socket" "$name" "$label" "ssh:bbs@127.0.0.1:$ssh_port" || return
       ;;
     *)
       record "$label" "" "unknown line"

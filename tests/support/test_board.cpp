@@ -15,6 +15,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/loopback.h"
+
 extern char** environ;
 
 namespace harbelin {
@@ -31,21 +33,9 @@ std::chrono::steady_clock::time_point After(int ms) {
 }  // namespace
 
 TestBoard::TestBoard(Telnet telnet) : telnet_(telnet) {
-  listener_.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  listener_ = ListenOnLoopback(&port_, true);
   wake_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!listener_ || !wake_) throw std::runtime_error("test board: " + std::string(strerror(errno)));
-  const int on = 1;
-  setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_.get(), 4) != 0 ||
-      getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("test board: " + std::string(strerror(errno)));
-  }
-  port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { Serve(); });
 }
 

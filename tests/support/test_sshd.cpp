@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "support/loopback.h"
 #include "support/tmux_session.h"
 #include "support/work_dir.h"
 
@@ -59,16 +60,9 @@ const char* const kPam =
     "password required pam_deny.so\n";
 
 uint16_t FreePort() {
-  UniqueFd s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  if (bind(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      getsockname(s.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-    throw std::runtime_error("no free loopback port");
-  }
-  return ntohs(a.sin_port);
+  uint16_t port = 0;
+  if (!ListenOnLoopback(&port)) throw std::runtime_error("no free loopback port");
+  return port;
 }
 
 std::string Quoted(const fs::path& path) {

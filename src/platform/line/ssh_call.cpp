@@ -155,14 +155,7 @@ bool SshCall::Advance() {
   int rc = SSH_OK;
   switch (step_) {
     case Step::kHandshake:
-      rc = ssh_connect(session_);
-      if (rc == SSH_AGAIN) return false;
-      if (rc != SSH_OK) {
-        Fail(LibraryError());
-        return false;
-      }
-      step_ = Step::kHostKey;
-      return true;
+      return Then(ssh_connect(session_), Step::kHostKey);
     case Step::kHostKey:
       return CheckHostKey();
     case Step::kNone:
@@ -235,14 +228,7 @@ bool SshCall::Advance() {
       return Authenticated(rc);
     case Step::kOpenChannel:
       if (!channel_) channel_ = ssh_channel_new(session_);
-      rc = channel_ ? ssh_channel_open_session(channel_) : SSH_ERROR;
-      if (rc == SSH_AGAIN) return false;
-      if (rc != SSH_OK) {
-        Fail(LibraryError());
-        return false;
-      }
-      step_ = Step::kPty;
-      return true;
+      return Then(channel_ ? ssh_channel_open_session(channel_) : SSH_ERROR, Step::kPty);
     case Step::kPty:
       rc = ssh_channel_request_pty_size(channel_, kTerminalTypes[terminal_type_], kColumns, rows_);
       if (rc == SSH_AGAIN) return false;
@@ -257,16 +243,22 @@ bool SshCall::Advance() {
       }
       return true;
     case Step::kShell:
-      rc = ssh_channel_request_shell(channel_);
-      if (rc == SSH_AGAIN) return false;
-      if (rc != SSH_OK) {
-        Fail(LibraryError());
-        return false;
-      }
-      stage_ = Stage::kOpen;
+      if (Then(ssh_channel_request_shell(channel_), Step::kShell)) stage_ = Stage::kOpen;
       return false;
   }
   return false;
+}
+
+// What a step's libssh call answered (SSH_OK, SSH_AGAIN or an error): on to next, a wait, or
+// the end of the call.
+bool SshCall::Then(int rc, Step next) {
+  if (rc == SSH_AGAIN) return false;
+  if (rc != SSH_OK) {
+    Fail(LibraryError());
+    return false;
+  }
+  step_ = next;
+  return true;
 }
 
 // The host key against the known hosts file: known, new (the user is asked), or changed.

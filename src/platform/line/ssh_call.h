@@ -97,6 +97,7 @@ class SshCall {
   };
 
   bool Advance();
+  bool Then(int rc, Step next);
   bool CheckHostKey();
   void KeepHostKey();
   bool Authenticated(int rc);

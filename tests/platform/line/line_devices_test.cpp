@@ -14,6 +14,7 @@
 #include "platform/line/modem.h"
 #include "platform/line/tcp_device.h"
 #include "platform/unique_fd.h"
+#include "support/loopback.h"
 
 namespace harbelin {
 namespace {
@@ -22,15 +23,9 @@ namespace {
 class Peer {
  public:
   Peer() {
-    listener_.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener_.get(), 4);
-    getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &length);
-    address = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    uint16_t port = 0;
+    listener_ = ListenOnLoopback(&port);
+    address = "127.0.0.1:" + std::to_string(port);
   }
   UniqueFd Accept() { return UniqueFd(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC)); }
   std::string address;

@@ -17,6 +17,7 @@
 #include "platform/line/call_questions.h"
 #include "platform/line/modem.h"
 #include "platform/unique_fd.h"
+#include "support/loopback.h"
 #include "support/modem_driver.h"
 #include "support/test_sshd.h"
 #include "support/tmux_session.h"
@@ -320,16 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A port that answers TCP and then says what no SSH server says.
 class NotSsh {
  public:
-  NotSsh() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener_.get(), 4);
-    getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &length);
-    port = ntohs(a.sin_port);
-  }
+  NotSsh() : listener_(ListenOnLoopback(&port, true)) {}
   void AddPollFds(std::vector<pollfd>& fds) { fds.push_back({listener_.get(), POLLIN, 0}); }
   void Service() {
     UniqueFd caller(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
@@ -337,10 +329,10 @@ class NotSsh {
       [[maybe_unused]] ssize_t n = write(caller.get(), "Hello\r\n", 7);
     }
   }
-  int port = 0;
+  uint16_t port = 0;
 
  private:
-  UniqueFd listener_{socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+  UniqueFd listener_;
 };
 
 TEST_F(SshCallTest, ACallThatFindsNoBoardFailsAsByTelnet) {

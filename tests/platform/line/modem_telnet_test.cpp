@@ -23,6 +23,7 @@
 
 #include "platform/line/modem.h"
 #include "platform/unique_fd.h"
+#include "support/loopback.h"
 #include "support/modem_driver.h"
 
 extern char** environ;
@@ -44,17 +45,10 @@ bool Contains(const std::string& haystack, const std::string& needle) {
 class Board {
  public:
   Board() {
-    listener_.Reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        listen(listener_.get(), 4) != 0 ||
-        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-      ADD_FAILURE() << "no loopback listener";
-    }
-    port = ntohs(a.sin_port);
+    uint16_t listening = 0;
+    listener_ = ListenOnLoopback(&listening, true);
+    if (!listener_) ADD_FAILURE() << "no loopback listener";
+    port = listening;
   }
 
   void AddPollFds(std::vector<pollfd>& fds) {
