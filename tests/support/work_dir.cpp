@@ -36,7 +36,13 @@ ScopedWorkDir::~ScopedWorkDir() {
 
 std::string ReadWholeFile(const fs::path& name) {
   std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  // A read that fails midway (a /proc file whose process has just ended) throws from the
+  // stream buffer, whatever the stream's exception mask says.
+  try {
+    return {std::istreambuf_iterator<char>(in), {}};
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 void WriteWholeFile(const fs::path& name, std::string_view bytes) {
