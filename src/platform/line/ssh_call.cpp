@@ -1,5 +1,6 @@
 #include "platform/line/ssh_call.h"
 
+#include <libssh/callbacks.h>
 #include <libssh/libssh.h>
 #include <unistd.h>
 
@@ -20,6 +21,17 @@ constexpr int kTries = 3;
 constexpr const char* kTerminalTypes[] = {"ansi", "vt100"};
 // The most handed to libssh at once: one packet's worth, so that its buffer stays small.
 constexpr size_t kWriteChunk = 32 * 1024;
+
+// libssh takes in what the board sends whenever it handles packets, in any of its calls (a flush
+// too), and keeps it where poll cannot see it; these tell the call that something came. The
+// bytes stay in libssh's buffers for Read (the data callback takes none of them).
+int NoteData(ssh_session, ssh_channel, void*, uint32_t, int, void* call) {
+  *static_cast<bool*>(call) = true;
+  return 0;
+}
+void NoteEnd(ssh_session, ssh_channel, void* call) {
+  *static_cast<bool*>(call) = true;
+}
 
 // Overwrites a secret before its memory is given back.
 void Forget(std::string& secret) {
@@ -227,7 +239,16 @@ bool SshCall::Advance() {
       if (rc == SSH_AUTH_DENIED) ++typed_failures_;
       return Authenticated(rc);
     case Step::kOpenChannel:
-      if (!channel_) channel_ = ssh_channel_new(session_);
+      if (!channel_) {
+        channel_ = ssh_channel_new(session_);
+        callbacks_ = std::make_unique<ssh_channel_callbacks_struct>();
+        callbacks_->userdata = &news_;
+        callbacks_->channel_data_function = NoteData;
+        callbacks_->channel_eof_function = NoteEnd;
+        callbacks_->channel_close_function = NoteEnd;
+        ssh_callbacks_init(callbacks_.get());
+        if (channel_) ssh_set_channel_callbacks(channel_, callbacks_.get());
+      }
       return Then(channel_ ? ssh_channel_open_session(channel_) : SSH_ERROR, Step::kPty);
     case Step::kPty:
       rc = ssh_channel_request_pty_size(channel_, kTerminalTypes[terminal_type_], kColumns, rows_);
@@ -387,10 +408,8 @@ std::string SshCall::KnownHostsName() const {
   return known_hosts_.starts_with("./") ? known_hosts_.substr(2) : known_hosts_;
 }
 
-bool SshCall::Buffered() {
-  if (!channel_ || (stage_ != Stage::kOpen && stage_ != Stage::kEnded)) return false;
-  const int data = ssh_channel_poll(channel_, 0);
-  return data > 0 || data == SSH_EOF || ssh_channel_poll(channel_, 1) > 0;
+bool SshCall::Buffered() const {
+  return news_ && (stage_ == Stage::kOpen || stage_ == Stage::kEnded);
 }
 
 ssize_t SshCall::Read(uint8_t* buf, size_t n) {
@@ -399,13 +418,21 @@ ssize_t SshCall::Read(uint8_t* buf, size_t n) {
     return -1;
   }
   const uint32_t want = static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX));
-  int got = ssh_channel_read_nonblocking(channel_, buf, want, 0);
+  int got = 0;
   // Without a pty the board's error output comes apart; it is part of the line all the same.
-  if (got <= 0) {
-    const int errors = ssh_channel_read_nonblocking(channel_, buf, want, 1);
-    if (errors > 0 || got == 0) got = errors;
+  // Reading either may take in more for the other: the round is repeated until nothing came.
+  do {
+    news_ = false;
+    got = ssh_channel_read_nonblocking(channel_, buf, want, 0);
+    if (got <= 0) {
+      const int errors = ssh_channel_read_nonblocking(channel_, buf, want, 1);
+      if (errors > 0 || got == 0) got = errors;
+    }
+  } while (got == 0 && news_);
+  if (got > 0) {
+    news_ = true;  // there may be more
+    return got;
   }
-  if (got > 0) return got;
   if (got == 0 && stage_ == Stage::kOpen && ssh_is_connected(session_) &&
       !ssh_channel_is_eof(channel_) && !ssh_channel_is_closed(channel_)) {
     errno = EAGAIN;

@@ -28,6 +28,7 @@
 
 struct ssh_session_struct;
 struct ssh_channel_struct;
+struct ssh_channel_callbacks_struct;
 
 namespace harbelin {
 
@@ -74,9 +75,9 @@ class SshCall {
   // with errno EAGAIN when nothing can move now.
   ssize_t Read(uint8_t* buf, size_t n);
   ssize_t Write(const uint8_t* buf, size_t n);
-  // True when libssh holds bytes of the session, or its end, out of poll's sight: taken in
+  // True when libssh may hold bytes of the session, or its end, out of poll's sight: taken in
   // while it sent, or left by a Read that filled its buffer.
-  bool Buffered();
+  bool Buffered() const;
 
   // Takes the screen's new number of rows and tells a board that gave the session a pty.
   void SetRows(int rows);
@@ -116,6 +117,8 @@ class SshCall {
   int rows_;
   ssh_session_struct* session_ = nullptr;
   ssh_channel_struct* channel_ = nullptr;
+  std::unique_ptr<ssh_channel_callbacks_struct> callbacks_;  // outlives the channel
+  bool news_ = false;  // the board's bytes or its end came in since Read last found none
 
   Stage stage_ = Stage::kSettingUp;
   Step step_ = Step::kHandshake;
