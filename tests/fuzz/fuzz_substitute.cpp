@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   values.baud = "2400";
   const std::string expanded = harbelin::Substitute(input, values);
   if (expanded.size() > 255) std::abort();
+  // Tildes go first, so one left before a $-variable meets the variable's first letter.
   if (values.password.find('~') == std::string::npos &&
-      values.board.find('~') == std::string::npos) {
+      values.board.find('~') == std::string::npos && input.find("~$") == std::string_view::npos) {
     for (size_t i = 0; i + 1 < expanded.size(); ++i) {
       if (expanded[i] == '~' && IsLetter(expanded[i + 1])) std::abort();
     }

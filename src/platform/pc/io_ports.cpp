@@ -97,9 +97,10 @@ void WakeForeground() {
 }
 
 void WakeForegroundForCarrier() {
-  if (std::exchange(wake_on_carrier, false) | std::exchange(wake_foreground, false)) {
-    NotifyLineActivity();
-  }
+  // Both requests are taken, whichever of them was made.
+  const bool for_carrier = std::exchange(wake_on_carrier, false);
+  const bool for_any = std::exchange(wake_foreground, false);
+  if (for_carrier || for_any) NotifyLineActivity();
 }
 
 // A COM port's UART with the device behind it. Everything but the device and the thread is
