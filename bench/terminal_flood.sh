@@ -7,7 +7,8 @@
 # telnet through the built-in modem (ATDT 127.0.0.1:PORT) and SSH through it (ATDT
 # ssh:bbs@127.0.0.1:PORT, the system's sshd with a user of its own in a mount namespace, which
 # needs root and openssh-server; without them that line is left out). When picocom is installed it gets the
-# same pty floods in the same kind of pane, for comparison. Then Harbelin sits idle on a silent
+# same pty floods in the same kind of pane, for comparison; a plain reader that draws nothing
+# takes them too, for the pty's own limit. Then Harbelin sits idle on a silent
 # line and its CPU time and wakeups are counted.
 #
 # The board starts sending when it receives "~" (typed into the pane), and a flood ends when its
@@ -425,6 +426,43 @@ flood_picocom() {  # STREAM_FILE BYTES STREAM
   end_session "$socket" "$name"
 }
 
+# The pty's own limit: the same board and pty, read by a plain reader that draws nothing.
+flood_pty_limit() {  # STREAM_FILE BYTES STREAM
+  local data=$1 bytes=$2 stream=$3 name label start end
+  run_count=$((run_count + 1))
+  name="run$run_count"
+  label=$(printf '%-10s %-7s reader' "$stream" pty)
+  pty_board "$name" "$data" || { record "$label" "" "no pty"; return; }
+  (
+    exec 3<>"$board_pty"
+    stty raw -echo <&3
+    printf '~' >&3
+    head -c "$bytes" <&3 >/dev/null
+    echo "$EPOCHREALTIME" >"$dir/$name.end"
+  ) &
+  local reader=$! deadline=$((${EPOCHREALTIME%.*} + 30 + bytes / 1000000))
+  while kill -0 "$reader" 2>/dev/null; do
+    if [ "${EPOCHREALTIME%.*}" -ge "$deadline" ]; then
+      kill "$reader" 2>/dev/null
+      record "$label" "" "did not finish"
+      end_session none "$name"
+      return
+    fi
+    sleep 0.01
+  done
+  start=$(cat "$dir/$name.start" 2>/dev/null) || start=
+  end=$(cat "$dir/$name.end" 2>/dev/null) || end=
+  if [ -n "$start" ] && [ -n "$end" ]; then
+    record "$label" "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')" \
+      "$(awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN {
+        printf "%7.1f %7.2f %7.1f", b / 1048576, e - s, b / 1e6 / (e - s) }')"
+  else
+    record "$label" "" "the board never started"
+  fi
+  rm -f "$dir/$name.end"
+  end_session none "$name"
+}
+
 # ---- the runs -------------------------------------------------------------------------------
 
 echo "Harbelin terminal flood: $harbelin, 80x25 tmux panes, best of $repeat"
@@ -455,6 +493,7 @@ for stream in $streams; do
     for ((i = 0; i < repeat; i++)); do
       flood_harbelin "$file" "$bytes" "$stream" "$line" "$target"
       if [ "$line" = pty ] && [ "$with_picocom" = 1 ]; then flood_picocom "$file" "$bytes" "$stream"; fi
+      if [ "$line" = pty ]; then flood_pty_limit "$file" "$bytes" "$stream"; fi
     done
   done
   rm -f "$file"
@@ -466,6 +505,17 @@ printf '%-28s %7s %7s %7s %10s %9s   %5s %9s\n' "stream     line    program" MiB
 for label in "${labels[@]}"; do printf '%-28s %s\n' "$label" "${row[$label]}"; done
 echo "speed: MB/s as a share of the target ($text_target_mbs MB/s text, $ansi_target_mbs MB/s ANSI);"
 echo "CPU: CPU-s/MiB as a multiple of the most allowed ($target_cpu). tmux/MiB: the tmux server's."
+echo "reader: the pty's own limit, the same board read by a program that draws nothing."
+# Harbelin's rate on the pty beside picocom's and the reader's, per stream.
+for stream in $streams; do
+  mbs() { awk '{ print $3 }' <<<"${row[$(printf '%-10s %-7s %s' "$stream" pty "$1")]:-}"; }
+  h=$(mbs harbelin) p=$(mbs picocom) r=$(mbs reader)
+  [[ $h =~ ^[0-9.]+$ ]] || continue
+  [[ $p =~ ^[0-9.]+$ ]] && awk -v h="$h" -v p="$p" -v s="$stream" \
+    'BEGIN { printf "%s on the pty: %.1f times picocom\n", s, h / p }'
+  [[ $r =~ ^[0-9.]+$ ]] && awk -v h="$h" -v r="$r" -v s="$stream" \
+    'BEGIN { printf "%s on the pty: %.0f%% of the reader (the pty limit)\n", s, 100 * h / r }'
+done
 for n in "${notes[@]}"; do echo "$n"; done
 
 # ---- idle -----------------------------------------------------------------------------------

@@ -284,7 +284,8 @@ void com_flush_tx() {
   driver.tx_count.store(0, std::memory_order_relaxed);
 }
 
-void com_isr() {
+// Flattened: the register reads, two for every byte received, inline into the loop.
+[[gnu::flatten]] void com_isr() {
   // The room the receive ring had at the last look, less the bytes stored since: the foreground
   // only ever makes more, so the count needs a new look only when this runs out.
   size_t rx_room = 0;

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -538,12 +541,61 @@ TEST(ComThreaded, NothingIsLostWhileTheForegroundIsHeldUp) {
   reader.join();
   EXPECT_TRUE(sent == outgoing) << "the bytes differ";
 
-  com_deinstall();
-  ResetPortBus();
-  ResetComDriver();
+  EndThreadedPipes(pipes);
   SetConsole(nullptr);
-  close(pipes.to_program);
-  close(pipes.from_program);
+}
+
+// Bytes that come a piece at a time while the ring still holds plenty may wait for the reader:
+// a foreground that halts for an interrupt takes them at once, a byte sent meanwhile goes out,
+// and a reader gets every byte in order.
+TEST(ComThreaded, PiecesReachAHaltedForegroundAndTheReaderInOrder) {
+  MemoryConsole console;
+  console.line_wait_ms = kDeadlineMs;
+  SetConsole(&console);
+  ThreadedPipes pipes;
+  ASSERT_TRUE(InstallOnThreadedPipes(pipes));
+  // Writes in pieces of 500 bytes, each once the service has taken the one before from the pipe.
+  const auto send_in_pieces = [&](const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 500) {
+      const size_t n = std::min<size_t>(500, bytes.size() - at);
+      ASSERT_EQ(write(pipes.to_program, bytes.data() + at, n), static_cast<ssize_t>(n));
+      ASSERT_TRUE(WaitUntil([&] {
+        int waiting = 0;
+        return ioctl(pipes.to_program, FIONREAD, &waiting) == 0 && waiting == 0;
+      }));
+    }
+  };
+  const ComDriver& state = ComDriverState();
+  const auto held = [&] {
+    return static_cast<uint16_t>(state.rx_count.put.load() - state.rx_count.taken.load());
+  };
+
+  const std::string first = Pattern(6000, 5);
+  send_in_pieces(first);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (held() < first.size() && std::chrono::steady_clock::now() < deadline) {
+    const uint32_t seen = InterruptCount();
+    if (held() >= first.size()) break;
+    HaltUntilInterrupt(seen, 1000);
+  }
+  EXPECT_EQ(held(), first.size()) << "a halted foreground got only part of the bytes";
+
+  const std::string second = Pattern(1500, 6);
+  send_in_pieces(second);
+  com_tx('!');
+  char sent = 0;
+  EXPECT_EQ(read(pipes.from_program, &sent, 1), 1);
+  EXPECT_EQ(sent, '!');
+
+  std::string got;
+  while (got.size() < first.size() + second.size()) {
+    got.push_back(static_cast<char>(com_rx_wait()));
+  }
+  EXPECT_TRUE(got == first + second) << "the bytes differ";
+  EXPECT_TRUE(com_rx_empty());
+
+  EndThreadedPipes(pipes);
+  SetConsole(nullptr);
 }
 
 // DTR reaches the device of a threaded UART on a line that is quiet both ways: a change of the
@@ -561,12 +613,8 @@ TEST(ComThreaded, DtrReachesTheDeviceOfAQuietLine) {
   com_raise_dtr();
   EXPECT_TRUE(WaitUntil([&] { return line.dtr.load(); })) << "raised again";
 
-  com_deinstall();
-  ResetPortBus();
-  ResetComDriver();
+  EndThreadedPipes(pipes);
   SetConsole(nullptr);
-  close(pipes.to_program);
-  close(pipes.from_program);
 }
 
 }  // namespace

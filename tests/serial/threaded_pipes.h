@@ -41,4 +41,13 @@ inline bool InstallOnThreadedPipes(ThreadedPipes& pipes) {
   return true;
 }
 
+// Hands the port back, puts the bus and the driver as at program start and closes the far ends.
+inline void EndThreadedPipes(ThreadedPipes& pipes) {
+  com_deinstall();
+  ResetPortBus();
+  ResetComDriver();
+  close(pipes.to_program);
+  close(pipes.from_program);
+}
+
 }  // namespace harbelin

@@ -95,9 +95,15 @@ void Screen::ScrollUp() {
     scrollback->Push(Row(1));
   }
   const int width = window_.x2 - window_.x1 + 1;
-  for (int row = window_.y1; row < window_.y2; ++row) {
-    std::memcpy(MutableRow(row) + window_.x1 - 1, Row(row + 1) + window_.x1 - 1,
-                width * sizeof(Cell));
+  if (width == kColumns) {
+    // Whole rows lie one after another: one move for the window.
+    std::memmove(MutableRow(window_.y1), Row(window_.y1 + 1),
+                 static_cast<size_t>(window_.y2 - window_.y1) * kColumns * sizeof(Cell));
+  } else {
+    for (int row = window_.y1; row < window_.y2; ++row) {
+      std::memcpy(MutableRow(row) + window_.x1 - 1, Row(row + 1) + window_.x1 - 1,
+                  width * sizeof(Cell));
+    }
   }
   Cell* last = MutableRow(window_.y2);
   std::fill(last + window_.x1 - 1, last + window_.x2, Cell{' ', attr});

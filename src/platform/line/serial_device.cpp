@@ -213,6 +213,9 @@ void SerialDevice::SetModemLines(bool dtr, bool rts) {
 
 bool SerialDevice::Carrier() {
   if (!stream_.open()) return false;
+  // A port without modem lines (a pty) has carrier while it is open; asking costs a system
+  // call for every pass of the service.
+  if (!reports_carrier_) return true;
   int lines = 0;
   if (ioctl(stream_.fd(), TIOCMGET, &lines) != 0) return true;
   return (lines & TIOCM_CD) != 0;

@@ -126,6 +126,7 @@ struct Unit {
   bool signalled = false;    // the eventfd has been written since the thread last looked
   bool held = false;         // received bytes wait for the driver's receive room
   bool awaits_room = false;  // the thread polls without POLLIN until the stage has room
+  bool deferred = false;     // received data left for the foreground, whose ring holds plenty
 };
 
 enum class SlotState { kUntouched, kUart, kAbsent };
@@ -203,6 +204,25 @@ void NoteDueInterrupts(const Unit* except) {
   }
 }
 
+// Interrupts off, on a thread other than the unit's own: takes the unit's interrupt here, or
+// wakes its thread to take it. The thread is woken to send what the handler queued, and to
+// refill the stage once it has room.
+void TakeInterruptHere(Unit& unit) {
+  unit.held = unit.deferred = false;
+  if (!TakeInterrupt(unit)) {
+    Signal(unit);
+    return;
+  }
+  unit.held = unit.chip.ReceiveHeld();
+  if (unit.chip.TakeDelivered()) NotifyLineActivity();
+  // The handler may have queued bytes for the line, which only the unit's thread sends.
+  if (!unit.chip.PendingTransmit().empty() || unit.chip.DeviceNews()) Signal(unit);
+  if (unit.awaits_room && unit.chip.StagedBytes() <= Uart::kReceiveStage / 2) {
+    unit.awaits_room = false;
+    Signal(unit);
+  }
+}
+
 // Interrupts off, just before they go on. A UART held back by a full receive ring that may go
 // on now is served here, by the thread that made the room, as a processor takes a pending
 // interrupt when interrupts come back on; its service thread is woken only to refill the stage.
@@ -213,20 +233,8 @@ void ServeAttention() {
   if (!kicks && m.ring && m.ring.Room() < least_resume_room) return;
   for (Slot& slot : m.slots) {
     Unit* unit = slot.unit.get();
-    if (unit == nullptr || unit == t_self.serving || !unit->held || !unit->chip.ResumeDue()) {
-      continue;
-    }
-    unit->held = false;
-    if (!TakeInterrupt(*unit)) {
-      Signal(*unit);
-      continue;
-    }
-    unit->held = unit->chip.ReceiveHeld();
-    if (unit->chip.TakeDelivered()) NotifyLineActivity();
-    if (unit->awaits_room && unit->chip.StagedBytes() <= Uart::kReceiveStage / 2) {
-      unit->awaits_room = false;
-      Signal(*unit);
-    }
+    if (unit == nullptr || unit == t_self.serving) continue;
+    if ((unit->held && unit->chip.ResumeDue()) || unit->deferred) TakeInterruptHere(*unit);
   }
   bool remaining = false;
   kicks = false;
@@ -244,8 +252,9 @@ void ServeAttention() {
         least_resume_room = std::min(least_resume_room, unit->chip.ResumeRoom());
       }
     }
+    if (unit->deferred) least_resume_room = std::min(least_resume_room, m.ring.Capacity());
     kicks = kicks || unit->kick;
-    remaining = remaining || unit->kick || unit->held;
+    remaining = remaining || unit->kick || unit->held || unit->deferred;
     if (wake) Signal(*unit);
   }
   attention = remaining;
@@ -366,6 +375,18 @@ size_t SendFrom(LineDevice& device, std::span<const uint8_t> bytes) {
   return sent;
 }
 
+// Interrupts off, on the service thread: whether the unit's interrupt may wait for the
+// foreground, which takes it when it has read what its ring holds. While the reader is busy
+// with a well-filled ring the bytes go on in one stretch there, instead of a few at a time here.
+constexpr size_t kDeferFill = 2048;
+
+bool Defer(Unit& unit) {
+  Machine& m = M();
+  if (!unit.threaded || wake_foreground || m.halted.load() > 0 || !m.ring) return false;
+  if (m.ring.Room() + kDeferFill > m.ring.Capacity()) return false;
+  return unit.chip.OnlyReceivedPending() && Deliverable(unit);
+}
+
 // What the service takes from the chip for one round with the device, with interrupts off: the
 // settings that changed, where received bytes may go and which bytes wait to be sent. Until the
 // round is committed nobody else touches those regions of the stages.
@@ -413,7 +434,16 @@ void Pass(Unit& unit, Round& round) {
     if (unit.chip.ReceiveClears() == round.receive_clears) unit.chip.CommitReceived(got);
     unit.chip.CommitSent(sent);
     if (unit.chip.SetCarrier(carrier)) WakeForegroundForCarrier();
-    if (!unit.stop) TakeInterrupt(unit);
+    if (!unit.stop) {
+      if (Defer(unit)) {
+        unit.deferred = true;
+        attention = true;
+        least_resume_room = std::min(least_resume_room, M().ring.Capacity());
+      } else {
+        unit.deferred = false;
+        TakeInterrupt(unit);
+      }
+    }
     const bool delivered = unit.chip.TakeDelivered();
     if (unit.threaded && unit.chip.ReceiveHeld()) {
       unit.held = true;
@@ -615,6 +645,13 @@ uint32_t InterruptCount() {
 bool HaltUntilInterrupt(uint32_t seen, int timeout_ms) {
   Machine& m = M();
   if (t_self.holds) Fatal("halt with interrupts off: no interrupt could ever come");
+  // A processor that halts takes the interrupts still pending first.
+  DisableInterrupts();
+  for (Slot& slot : m.slots) {
+    Unit* unit = slot.unit.get();
+    if (unit != nullptr && unit != t_self.serving && unit->deferred) TakeInterruptHere(*unit);
+  }
+  EnableInterrupts();
   if (m.halt_hook) {
     m.halt_hook();
     return m.interrupts.load() != seen;

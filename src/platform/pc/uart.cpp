@@ -111,6 +111,11 @@ bool Uart::InterruptLine() const {
   return (mcr_ & kMcrOut2) && Identify() != kIirNone;
 }
 
+bool Uart::OnlyReceivedPending() const {
+  return flow_control_ && ring_ && (mcr_ & kMcrOut2) && Identify() == kIirReceived &&
+         !((ier_ & 0x02) && thre_pending_) && !((ier_ & 0x08) && (msr_ & 0x0F));
+}
+
 std::span<uint8_t> Uart::ReceiveSpace() {
   const size_t free = kReceiveStage - StagedBytes();
   const size_t start = rx_in_ & (kReceiveStage - 1);

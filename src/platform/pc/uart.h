@@ -47,6 +47,7 @@ class ReceiveRing {
       : put_(&count->put), taken_(&count->taken), capacity_(capacity) {}
 
   explicit operator bool() const { return put_ != nullptr; }
+  size_t Capacity() const { return capacity_; }
   size_t Room() const {
     return capacity_ - static_cast<uint16_t>(put_->load(std::memory_order_acquire) -
                                              taken_->load(std::memory_order_acquire));
@@ -96,6 +97,9 @@ class Uart {
   // The chip's interrupt output as OUT2 (MCR bit 3) lets it onto the bus: true while an enabled
   // cause is pending.
   bool InterruptLine() const;
+  // Whether received data, under flow control, is the chip's one pending cause: an interrupt
+  // that may wait while the driver's ring still holds plenty to read.
+  bool OnlyReceivedPending() const;
 
   // Receive side. ReceiveSpace is where the next bytes from the device go (empty while the stage
   // is full); CommitReceived(n) makes n of them received. Inject copies bytes straight into the
