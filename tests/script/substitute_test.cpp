@@ -53,9 +53,9 @@ TEST(SubstituteTest, EachSubstitutionAndTheirOrder) {
       {"$PASSWORD in the name is over", "$BOARD", Values("pw", "$PASSWORD"), "$PASSWORD"},
       // A replacement that holds its own pattern expands again until the text is 255 long.
       {"a password that holds $PASSWORD", "$PASSWORD", Values("x$PASSWORD"),
-       std::string(247, 'x') + "$PASSWOR"},
-      {"the result is cut at 255", std::string(250, '.') + "$DATE", Values(),
-       std::string(250, '.') + "05/07"},
+       std::string(247, 'x').append("$PASSWOR")},
+      {"the result is cut at 255", std::string(250, '.').append("$DATE"), Values(),
+       std::string(250, '.').append("05/07")},
       {"an empty text", "", Values(), ""},
   };
   for (const Case& c : kCases) {

@@ -499,8 +499,10 @@ std::vector<std::string> ModemCommands::Settings() const {
                              std::to_string(dtr_mode_)};
   std::string registers;
   for (int r = 0; r <= 12; ++r) {
-    registers += (r % 8 ? " S" : "S") + ThreeDigits(r).substr(1) + ":" +
-                 ThreeDigits(regs_[static_cast<size_t>(r)]);
+    registers += r % 8 ? " S" : "S";
+    registers += ThreeDigits(r).substr(1);
+    registers += ':';
+    registers += ThreeDigits(regs_[static_cast<size_t>(r)]);
     if (r % 8 == 7 || r == 12) {
       lines.push_back(registers);
       registers.clear();

@@ -378,7 +378,7 @@ size_t SendFrom(LineDevice& device, std::span<const uint8_t> bytes) {
 // Interrupts off, on the service thread: whether the unit's interrupt may wait for the
 // foreground, which takes it when it has read what its ring holds. While the reader is busy
 // with a well-filled ring the bytes go on in one stretch there, instead of a few at a time here.
-constexpr size_t kDeferFill = 2048;
+constexpr size_t kDeferFill = 512;
 
 bool Defer(Unit& unit) {
   Machine& m = M();
