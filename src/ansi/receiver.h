@@ -28,6 +28,11 @@ class ReceiveSink {
  public:
   // A byte outside any sequence (ESC included), before it acts on the screen.
   virtual void Taken(uint8_t b) = 0;
+  // A run of plain text (PlainText bytes), before it is shown: Taken for each byte, unless the
+  // sink takes a run in one go.
+  virtual void TakenRun(std::span<const uint8_t> run) {
+    for (uint8_t b : run) Taken(b);
+  }
   // The text of a sequence once it is over: "[" and the bytes of an ESC "[" sequence, or the
   // one byte after ESC; a capture with CaptureAnsi keeps it after the ESC it already holds.
   virtual void SequenceText(std::string_view text) = 0;
@@ -77,15 +82,21 @@ class Receiver {
     }
   }
 
-  // Takes the plain text at the front of bytes, byte by byte as Take would, and returns how many
+  // Takes the plain text at the front of bytes as Take would, byte by byte, and returns how many
   // bytes that was: none inside a sequence or when the first byte is not plain text. The terminal
-  // takes a flood's text in such runs.
+  // takes a flood's text in such runs: the sink gets the run, then the screen shows it.
   template <typename Sink>
   size_t TakePlainText(std::span<const uint8_t> bytes, Screen& screen, Sink& sink) {
     if (state_ != State::kText) return 0;
     size_t n = 0;
     while (n < bytes.size() && PlainText(bytes[n])) ++n;
-    for (size_t i = 0; i < n; ++i) TakeText(bytes[i], screen, sink);
+    const std::span<const uint8_t> run = bytes.first(n);
+    sink.TakenRun(run);
+    if (mode_ == AnsiMode::kBbs) {
+      for (uint8_t b : run) bbs.Put(b, screen);
+    } else {
+      screen.PutGlyphs(run);
+    }
     return n;
   }
 

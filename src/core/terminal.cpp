@@ -56,6 +56,17 @@ class TerminalSink final : public ReceiveSink {
       RunAutoDownload(start);
     }
   }
+  // A run of plain text ends no download pattern.
+  void TakenRun(std::span<const uint8_t> run) override {
+    for (uint8_t b : run) {
+      if (Terminal.PrinterOn) Print(b);
+    }
+    if (Terminal.CaptureOn) {
+      Capture(std::string_view(reinterpret_cast<const char*>(run.data()), run.size()));
+    }
+    RememberReceived(run);
+    trigger_.TakeRun(run);
+  }
   void SequenceText(std::string_view text) override {
     if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
   }

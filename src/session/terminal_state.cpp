@@ -1,6 +1,8 @@
 #include "session/terminal_state.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "config/dial_entry.h"
 
@@ -21,6 +23,16 @@ size_t recent_next = 0;
 void RememberReceived(uint8_t b) {
   recent[recent_next] = static_cast<char>(b);
   if (++recent_next == kRecent) recent_next = 0;
+}
+
+void RememberReceived(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
+  // Only the last kRecent bytes stay; they go in at most two pieces around the ring's end.
+  if (bytes.size() > kRecent) bytes = bytes.last(kRecent);
+  const size_t first = std::min(bytes.size(), kRecent - recent_next);
+  std::memcpy(recent.data() + recent_next, bytes.data(), first);
+  std::memcpy(recent.data(), bytes.data() + first, bytes.size() - first);
+  recent_next = (recent_next + bytes.size()) % kRecent;
 }
 
 std::string RecentText() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace harbelin {
@@ -28,6 +29,8 @@ std::string RecentText();
 
 // The receive step's note of a byte taken from the line, for RecentText.
 void RememberReceived(uint8_t b);
+// The same for a run of bytes.
+void RememberReceived(std::span<const uint8_t> bytes);
 
 // Puts the terminal state to its start values (RecentText 80 spaces, toggles off, no board on
 // line: CurrentEntry empty), keeping StartDirectory.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace harbelin {
 
@@ -26,6 +27,13 @@ class DownloadTrigger {
     // Both patterns end in a byte that ordinary text rarely holds; anything else costs one test.
     if (byte != 0x11 && byte != 0x16) return AutoDownload::kNone;
     return Match();
+  }
+  // Takes a run of bytes in which neither pattern can end (no 0x11 or 0x16).
+  void TakeRun(std::span<const uint8_t> run) {
+    for (uint8_t byte : run) {
+      recent_[next_] = byte;
+      next_ = next_ + 1 == kWindow ? 0 : next_ + 1;
+    }
   }
 
  private:

@@ -2,7 +2,10 @@
 // window, cursor and current attribute of the platform's text output. Both consoles share it.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -88,6 +91,21 @@ class Screen {
       return;
     }
     Control(b);
+  }
+  // Glyphs only (no control bytes), as Put would show them one by one.
+  void PutGlyphs(std::span<const uint8_t> glyphs) {
+    while (!glyphs.empty()) {
+      const size_t fit = std::min(glyphs.size(), static_cast<size_t>(window_.x2 - cx_ + 1));
+      Cell* cell = &cells_[(cy_ - 1) * kColumns + (cx_ - 1)];
+      for (size_t i = 0; i < fit; ++i) cell[i] = Cell{glyphs[i], attr};
+      changed_ = true;
+      glyphs = glyphs.subspan(fit);
+      cx_ += static_cast<int>(fit);
+      if (cx_ > window_.x2) {
+        cx_ = window_.x1;
+        LineFeed();
+      }
+    }
   }
   void Write(std::string_view text) {
     for (char c : text) Put(static_cast<uint8_t>(c));
