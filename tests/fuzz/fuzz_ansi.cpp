@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../ansi/ansi_harness.h"
@@ -52,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const harbelin::Rect window = screen.Window();
   const bool bbs = (data[0] & 4) != 0;
-  harbelin::AnsiHarness harness(screen, /*keep_capture=*/false,
-                                bbs ? harbelin::AnsiMode::kBbs : harbelin::AnsiMode::kClassic);
+  const harbelin::AnsiMode mode = bbs ? harbelin::AnsiMode::kBbs : harbelin::AnsiMode::kClassic;
+  // With bit 3 the same bytes also go in as the terminal takes them, plain text in runs (of 1 to
+  // 16 bytes, from bits 4-7), onto a second screen that must end the same.
+  Screen in_runs = screen;
+  harbelin::AnsiHarness harness(screen, /*keep_capture=*/false, mode);
   for (size_t i = 1; i < size; ++i) {
     harness.Feed(data[i]);
     Check(screen.CursorColumn() >= window.x1 && screen.CursorColumn() <= window.x2);
@@ -65,5 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!bbs) Check(harness.answers.empty());
   Check(screen.Window() == window);
+  if (data[0] & 8) {
+    harbelin::AnsiHarness runs(in_runs, /*keep_capture=*/false, mode);
+    runs.FeedRuns(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+                  1 + (data[0] >> 4));
+    for (int row = 1; row <= screen.Rows(); ++row) {
+      for (int col = 1; col <= Screen::kColumns; ++col) {
+        Check(in_runs.Get(col, row) == screen.Get(col, row));
+      }
+    }
+    Check(in_runs.CursorColumn() == screen.CursorColumn());
+    Check(in_runs.CursorRow() == screen.CursorRow());
+    Check(in_runs.attr == screen.attr);
+  }
   return 0;
 }
