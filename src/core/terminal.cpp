@@ -49,22 +49,14 @@ void StatusDue() {
 class TerminalSink final : public ReceiveSink {
  public:
   void Taken(uint8_t b) override {
-    if (Terminal.PrinterOn) Print(b);
-    if (Terminal.CaptureOn) Capture(std::string_view(reinterpret_cast<const char*>(&b), 1));
-    RememberReceived(b);
+    Keep(std::span(&b, 1));
     if (const AutoDownload start = trigger_.Take(b); start != AutoDownload::kNone) {
       RunAutoDownload(start);
     }
   }
   // A run of plain text ends no download pattern.
   void TakenRun(std::span<const uint8_t> run) override {
-    for (uint8_t b : run) {
-      if (Terminal.PrinterOn) Print(b);
-    }
-    if (Terminal.CaptureOn) {
-      Capture(std::string_view(reinterpret_cast<const char*>(run.data()), run.size()));
-    }
-    RememberReceived(run);
+    Keep(run);
     trigger_.TakeRun(run);
   }
   void SequenceText(std::string_view text) override {
@@ -80,6 +72,17 @@ class TerminalSink final : public ReceiveSink {
 
  private:
   DownloadTrigger trigger_;
+
+  // Printer, capture and RecentText.
+  static void Keep(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) {
+      if (Terminal.PrinterOn) Print(b);
+    }
+    if (Terminal.CaptureOn) {
+      Capture(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    RememberReceived(bytes);
+  }
 
   static void Print(uint8_t b) {
     DosStatus status = PrinterWrite(b);

@@ -12,18 +12,13 @@ TerminalState Terminal;
 
 namespace {
 
-// RecentText as a ring, so that the receive step costs one store per byte; the 80-byte string
+// RecentText as a ring, so that the receive step costs a copy of what it takes; the 80-byte string
 // is made only when someone reads it.
 constexpr size_t kRecent = 80;
 std::array<char, kRecent> recent;
 size_t recent_next = 0;
 
 }  // namespace
-
-void RememberReceived(uint8_t b) {
-  recent[recent_next] = static_cast<char>(b);
-  if (++recent_next == kRecent) recent_next = 0;
-}
 
 void RememberReceived(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;

@@ -27,9 +27,7 @@ extern TerminalState Terminal;
 // The last 80 bytes taken in the receive step, oldest first.
 std::string RecentText();
 
-// The receive step's note of a byte taken from the line, for RecentText.
-void RememberReceived(uint8_t b);
-// The same for a run of bytes.
+// The receive step's note of bytes taken from the line, for RecentText.
 void RememberReceived(std::span<const uint8_t> bytes);
 
 // Puts the terminal state to its start values (RecentText 80 spaces, toggles off, no board on

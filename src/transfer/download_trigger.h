@@ -22,8 +22,7 @@ class DownloadTrigger {
 
   // Takes the next byte; says which download it starts. Each pattern received fires once.
   AutoDownload Take(uint8_t byte) {
-    recent_[next_] = byte;
-    next_ = next_ + 1 == kWindow ? 0 : next_ + 1;
+    TakeRun(std::span(&byte, 1));
     // Both patterns end in a byte that ordinary text rarely holds; anything else costs one test.
     if (byte != 0x11 && byte != 0x16) return AutoDownload::kNone;
     return Match();

@@ -19,7 +19,7 @@ TEST(RecentTextTest, ARunKeepsTheLastEightyBytesAsSingleBytesWould) {
       std::string taken(80, ' ');
       for (size_t i = 0; i < before; ++i) {
         const auto b = static_cast<uint8_t>('a' + i % 26);
-        RememberReceived(b);
+        RememberReceived(std::span(&b, 1));
         taken.push_back(static_cast<char>(b));
       }
       std::string run;
