@@ -515,6 +515,9 @@ for stream in $streams; do
     'BEGIN { printf "%s on the pty: %.1f times picocom\n", s, h / p }'
   [[ $r =~ ^[0-9.]+$ ]] && awk -v h="$h" -v r="$r" -v s="$stream" \
     'BEGIN { printf "%s on the pty: %.0f%% of the reader (the pty limit)\n", s, 100 * h / r }'
+  # The most any program could show on this pty in this run, as a multiple of picocom.
+  [[ $p =~ ^[0-9.]+$ && $r =~ ^[0-9.]+$ ]] && awk -v p="$p" -v r="$r" -v s="$stream" \
+    'BEGIN { printf "%s on the pty: the reader is %.1f times picocom\n", s, r / p }'
 done
 for n in "${notes[@]}"; do echo "$n"; done
 
