@@ -1004,7 +1004,9 @@ TEST_F(HarbelinTmuxTest, DialsAnSshBoardTrustingItsKeyOnTheFirstCall) {
 
   pane_->Keys("M-h");
   EXPECT_TRUE(pane_->WaitForText("NO CARRIER")) << pane_->History();
-  EXPECT_TRUE(WaitUntil([&] { return Contains(sshd.Log(), "Close session: user bbs"); }));
+  // The board hears that the caller hung up.
+  EXPECT_TRUE(WaitUntil([&] { return Contains(sshd.Log(), "Received disconnect from"); }))
+      << sshd.Log();
 }
 
 // A board that wants a password asks for it through keyboard-interactive: the prompt is shown in

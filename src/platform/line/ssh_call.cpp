@@ -106,7 +106,10 @@ SshCall::~SshCall() {
   if (!session_) return;
   // libssh closes the socket itself when the connection fails; then it is no longer ours.
   if (ssh_get_fd(session_) < 0) socket_.Release();
-  if (channel_) ssh_channel_free(channel_);
+  // libssh writes only once its own poll has seen the socket writable: a poll through the
+  // channel lets the disconnect message out at once, and the board hears that we hung up.
+  // The disconnect frees the session's channels.
+  if (channel_ && stage_ == Stage::kOpen) ssh_channel_poll_timeout(channel_, 0, 0);
   ssh_disconnect(session_);
   ssh_free(session_);
 }

@@ -210,15 +210,17 @@ TEST_F(SshBoardTest, EscapeHoldsTheCallAtoReturnsAndH0OrDtrHangUp) {
   driver.modem().SetModemLines(false, true);
   EXPECT_TRUE(driver.DteEndsWith("\r\nNO CARRIER\r\n"));
   EXPECT_FALSE(driver.modem().Carrier());
-  // The server closed both sessions.
-  EXPECT_TRUE(WaitUntil([&] {
+  // Both times the server was told that the caller hung up, rather than finding the
+  // connection gone.
+  const auto count = [&](std::string_view what) {
     const std::string log = sshd->Log();
-    size_t ends = 0;
-    for (size_t at = 0; (at = log.find("Close session: user bbs", at)) != std::string::npos; ++at) {
-      ++ends;
-    }
-    return ends == 2;
-  })) << sshd->Log();
+    size_t n = 0;
+    for (size_t at = 0; (at = log.find(what, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return count("Disconnected from user bbs") == 2; })) << sshd->Log();
+  EXPECT_EQ(count("Received disconnect from 127.0.0.1"), 2u) << sshd->Log();
+  EXPECT_EQ(count("Connection closed by"), 0u) << sshd->Log();
 }
 
 // How a login goes: the server offers keyboard-interactive or not, the directory entry hands
