@@ -51,6 +51,7 @@ class TerminalSink final : public ReceiveSink {
   void Taken(uint8_t b) override {
     Keep(std::span(&b, 1));
     if (const AutoDownload start = trigger_.Take(b); start != AutoDownload::kNone) {
+      com_reading(false);
       RunAutoDownload(start);
     }
   }
@@ -167,17 +168,25 @@ bool ReceiveStep(Screen& screen, size_t most) {
 void TerminalPass() {
   // What the key and receive steps write goes under a script's message boxes.
   HideMessageBoxes();
-  if (Terminal.MenuRequest || KeyPressed()) KeyStep();
+  if (Terminal.MenuRequest || KeyPressed()) {
+    com_reading(false);
+    KeyStep();
+  }
   if (++Terminal.PassCount >= 40) StatusStep();
   const int steps = Terminal.ScriptRunning ? 1 : kStepsPerPass;
   const size_t run = Terminal.ScriptRunning ? 1 : kRunBytes;
+  com_reading(!Terminal.ExitRequested);
   for (int taken = 0; taken < steps && !Terminal.ExitRequested && ReceiveStep(Scr(), run);
        ++taken) {
   }
   if (!Terminal.ExitRequested) ShowMessageBoxes();  // the screen is left cleared at the end
-  if (Terminal.ScriptRunning) ScriptStep();
+  if (Terminal.ScriptRunning) {
+    com_reading(false);
+    ScriptStep();
+  }
   if (!Terminal.ExitRequested && !Terminal.MenuRequest && com_rx_empty() && !KeyPressed() &&
       !ScriptCanGoOn()) {
+    com_reading(true);
     Idle();
   }
 }
@@ -189,6 +198,7 @@ void RunTerminalLoop() {
     last_status_ms = TheConsole().MonotonicMs();
   }
   while (!Terminal.ExitRequested) TerminalPass();
+  com_reading(false);
 }
 
 }  // namespace harbelin

@@ -241,6 +241,10 @@ void com_rx_take(size_t n) {
   TakeHeld(n);
 }
 
+void com_reading(bool reading) {
+  SetForegroundReading(reading);
+}
+
 uint8_t com_rx_wait() {
   WaitFor([] { return !com_rx_empty(); });
   return com_rx();

@@ -60,6 +60,10 @@ bool com_rx_empty();
 std::span<const uint8_t> com_rx_peek();
 // Takes the first n of the bytes com_rx_peek gave (n no more than it gave), as n com_rx would.
 void com_rx_take(size_t n);
+// The terminal's word that it reads the ring pass after pass (true) or leaves it for a while,
+// for a key command's box, a script's step or a transfer (false). While it reads, the UART's
+// service thread may leave received data for it to take (io_ports.h SetForegroundReading).
+void com_reading(bool reading);
 // Waits without a time limit until the ring holds a byte, then takes it. Only while installed.
 // Gives 0 when the program is asked to end meanwhile.
 uint8_t com_rx_wait();

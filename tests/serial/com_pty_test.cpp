@@ -132,5 +132,26 @@ TEST_F(ComPtyTest, AFullRingLosesNothing) {
   writer.join();
 }
 
+// While the terminal says it reads, the bytes may wait in the UART for it; once it says it no
+// longer does (a key command's box opens), they go on into the ring all the same, as they would
+// had it never said so, and none is lost or stays behind.
+TEST_F(ComPtyTest, BytesLeftForAReadingTerminalReachTheRingWhenItStopsReading) {
+  com_reading(true);
+  const std::string first = "first words ";
+  ASSERT_EQ(write(peer_, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the line's thread has them
+  com_reading(false);
+  for (int i = 0; i < 500 && ComDriverState().rx_count.load() < first.size(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(ComDriverState().rx_count.load(), first.size());
+
+  com_reading(true);
+  const std::string rest = "and the rest";
+  ASSERT_EQ(write(peer_, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  EXPECT_EQ(Receive(first.size() + rest.size()), first + rest);
+  com_reading(false);
+}
+
 }  // namespace
 }  // namespace harbelin

@@ -90,6 +90,8 @@ size_t least_resume_room = 0;
 // or for the next carrier change only.
 bool wake_foreground = false;
 bool wake_on_carrier = false;
+// Under the flag: SetForegroundReading.
+bool foreground_reading = false;
 
 // Interrupts off: wakes a foreground that asked for it.
 void WakeForeground() {
@@ -377,13 +379,14 @@ size_t SendFrom(LineDevice& device, std::span<const uint8_t> bytes) {
 
 // Interrupts off, on the service thread: whether the unit's interrupt may wait for the
 // foreground, which takes it when it has read what its ring holds. While the reader is busy
-// with a well-filled ring the bytes go on in one stretch there, instead of a few at a time here.
+// with a well-filled ring, or says it reads, the bytes go on in one stretch there, instead of a
+// few at a time here, and this thread is back at its line the sooner.
 constexpr size_t kDeferFill = 512;
 
 bool Defer(Unit& unit) {
   Machine& m = M();
   if (!unit.threaded || wake_foreground || m.halted.load() > 0 || !m.ring) return false;
-  if (m.ring.Room() + kDeferFill > m.ring.Capacity()) return false;
+  if (!foreground_reading && m.ring.Room() + kDeferFill > m.ring.Capacity()) return false;
   return unit.chip.OnlyReceivedPending() && Deliverable(unit);
 }
 
@@ -444,7 +447,8 @@ void Pass(Unit& unit, Round& round) {
         TakeInterrupt(unit);
       }
     }
-    const bool delivered = unit.chip.TakeDelivered();
+    // Deferred bytes are news for a foreground that waits for the line as delivered ones are.
+    const bool delivered = unit.chip.TakeDelivered() || unit.deferred;
     if (unit.threaded && unit.chip.ReceiveHeld()) {
       unit.held = true;
       attention = true;
@@ -562,7 +566,7 @@ void Machine::Reset() {
   pic = Pic{};
   for (auto& vector : vectors) vector.store(nullptr);
   ring = ReceiveRing{};
-  attention = kicks = wake_foreground = wake_on_carrier = false;
+  attention = kicks = wake_foreground = wake_on_carrier = foreground_reading = false;
   EnableInterrupts();
   for (auto& unit : leaving) JoinUnit(std::move(unit));
   halt_hook = nullptr;
@@ -679,6 +683,14 @@ bool HaltUntilInterrupt(uint32_t seen, int timeout_ms) {
 void WakeForegroundOnInterrupt() {
   if (!t_self.holds) Fatal("WakeForegroundOnInterrupt with interrupts on");
   wake_foreground = true;
+}
+
+void SetForegroundReading(bool reading) {
+  // Only the foreground writes it, so it may look without the flag: a flood's passes say the
+  // same again and again. Turning interrupts on again serves the units left to the foreground.
+  if (foreground_reading == reading) return;
+  const InterruptsOff off;
+  foreground_reading = reading;
 }
 
 void WakeForegroundOnCarrierChange() {

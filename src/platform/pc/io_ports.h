@@ -76,6 +76,13 @@ void WakeForegroundOnInterrupt();
 // foreground whose wait the bytes received end anyway.
 void WakeForegroundOnCarrierChange();
 
+// Says that the foreground is about to read the driver's ring and will come back to it soon
+// (the terminal's receive steps and its idle wait), or no longer. While it does, a UART's
+// service thread may leave received data to it even with the ring nearly empty, as it does for
+// a well-filled ring, and goes back to its line at once; the foreground takes those interrupts
+// when it has read the ring, and at the latest when it says it no longer reads.
+void SetForegroundReading(bool reading);
+
 // The driver's receive ring: the UARTs report received data only while it has room, and a UART
 // held back by it goes on once the foreground has made room. None (at start): no limit.
 void SetReceiveRing(ReceiveRing ring);
