@@ -175,7 +175,7 @@ void TerminalPass() {
   if (++Terminal.PassCount >= 40) StatusStep();
   const int steps = Terminal.ScriptRunning ? 1 : kStepsPerPass;
   const size_t run = Terminal.ScriptRunning ? 1 : kRunBytes;
-  com_reading(!Terminal.ExitRequested);
+  com_reading(true);
   for (int taken = 0; taken < steps && !Terminal.ExitRequested && ReceiveStep(Scr(), run);
        ++taken) {
   }

@@ -90,7 +90,7 @@ size_t least_resume_room = 0;
 // or for the next carrier change only.
 bool wake_foreground = false;
 bool wake_on_carrier = false;
-// Under the flag: SetForegroundReading.
+// SetForegroundReading's word: written by the foreground alone, under the flag.
 bool foreground_reading = false;
 
 // Interrupts off: wakes a foreground that asked for it.
@@ -128,7 +128,7 @@ struct Unit {
   bool signalled = false;    // the eventfd has been written since the thread last looked
   bool held = false;         // received bytes wait for the driver's receive room
   bool awaits_room = false;  // the thread polls without POLLIN until the stage has room
-  bool deferred = false;     // received data left for the foreground, whose ring holds plenty
+  bool deferred = false;     // received data left for the foreground, which is reading
 };
 
 enum class SlotState { kUntouched, kUart, kAbsent };
