@@ -68,7 +68,9 @@ class Uart {
                             kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
   // The 1.8432 MHz clock divided by 16: the speed that divisor 1 gives.
   static constexpr uint32_t kBaseClock = 115200;
-  static constexpr size_t kReceiveStage = 64 * 1024;  // powers of two
+  // Powers of two. The receive stage holds what a flood brings while the foreground draws a
+  // frame (some hundreds of microseconds); while it is full the line is not read.
+  static constexpr size_t kReceiveStage = 256 * 1024;
   static constexpr size_t kTransmitStage = 4 * 1024;
 
   // A UART as the BIOS leaves it: 2400 bps, 8N1, interrupts disabled, modem lines off; CTS and

@@ -199,13 +199,13 @@ void SetRoom(size_t room) {
 TEST_F(UartTest, ReceivedDataWaitsWhileTheDriverHasNoRoom) {
   SetReceiveRing(ReceiveRing{&ring_count, 8192});
   SetRoom(0);
-  peer->incoming = std::string(100000, 'r');
+  peer->incoming = std::string(Uart::kReceiveStage + 5000, 'r');
   Out(Uart::kIer, 0x01);
   uart.Pump();
   EXPECT_EQ(In(Uart::kLsr) & 0x01, 0);
   EXPECT_EQ(In(Uart::kIir), 0x01);
   // The stage is full and the rest waits in the device: nothing is lost.
-  EXPECT_EQ(peer->incoming.size(), 100000 - Uart::kReceiveStage);
+  EXPECT_EQ(peer->incoming.size(), 5000u);
 
   // Held back, it goes on only once the driver has room for a good part of what waits.
   SetRoom(Uart::kResumeRoom - 1);
