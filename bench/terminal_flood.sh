@@ -19,7 +19,10 @@
 #
 #   bench/terminal_flood.sh [BUILD_DIR]
 # Environment:
-#   FLOOD_TEXT_MIB (64), FLOOD_ANSI_MIB (32)     sizes of the streams
+#   FLOOD_TEXT_MIB (256), FLOOD_ANSI_MIB (128)   sizes of the streams: long enough that a run's
+#                                                fixed costs (the board's start, the last frame,
+#                                                the looks at the pane: some 10-20 ms) and the
+#                                                machine's moments stay small beside it
 #   FLOOD_STREAMS ("text corpus generated"), FLOOD_LINES ("pty tcp telnet ssh")
 #   FLOOD_PICOCOM (1; 0 leaves picocom out)      FLOOD_IDLE_SECONDS (10; 0 skips the idle run)
 #   FLOOD_REPEAT (1)                             runs per case; the fastest is shown
@@ -29,8 +32,8 @@ set -u
 
 build=${1:-build}
 harbelin=$(readlink -f "$build/harbelin" 2>/dev/null || true)
-text_mib=${FLOOD_TEXT_MIB:-64}
-ansi_mib=${FLOOD_ANSI_MIB:-32}
+text_mib=${FLOOD_TEXT_MIB:-256}
+ansi_mib=${FLOOD_ANSI_MIB:-128}
 idle_seconds=${FLOOD_IDLE_SECONDS:-10}
 repeat=${FLOOD_REPEAT:-1}
 corpus=${FLOOD_CORPUS:-$(dirname "$(readlink -f "$0")")/../../shared/ansi-corpus}
