@@ -14,6 +14,8 @@ Screen::Screen(int rows) {
 void Screen::Reset(int rows) {
   rows_ = rows;
   cells_.assign(static_cast<size_t>(rows) * kColumns, Cell{});
+  row_start_.resize(static_cast<size_t>(rows));
+  for (size_t row = 0; row < row_start_.size(); ++row) row_start_[row] = row * kColumns;
   window_ = Rect{1, 1, kColumns, rows};
   cx_ = cy_ = 1;
   changed_ = true;
@@ -21,13 +23,12 @@ void Screen::Reset(int rows) {
 
 Cell Screen::Get(int col, int row) const {
   if (col < 1 || col > kColumns || row < 1 || row > rows_) return Cell{};
-  return cells_[(row - 1) * kColumns + (col - 1)];
+  return Row(row)[col - 1];
 }
 
 void Screen::Set(int col, int row, Cell cell) {
   if (col < 1 || col > kColumns || row < 1 || row > rows_) return;
-  cells_[(row - 1) * kColumns + (col - 1)] = cell;
-  changed_ = true;
+  MutableRow(row)[col - 1] = cell;
 }
 
 bool Screen::SetWindow(int x1, int y1, int x2, int y2) {
@@ -96,9 +97,9 @@ void Screen::ScrollUp() {
   }
   const int width = window_.x2 - window_.x1 + 1;
   if (width == kColumns) {
-    // Whole rows lie one after another: one move for the window.
-    std::memmove(MutableRow(window_.y1), Row(window_.y1 + 1),
-                 static_cast<size_t>(window_.y2 - window_.y1) * kColumns * sizeof(Cell));
+    // Whole rows: the top row's cells become the bottom row's, the others move up a place.
+    const auto top = row_start_.begin() + (window_.y1 - 1);
+    std::rotate(top, top + 1, row_start_.begin() + window_.y2);
   } else {
     for (int row = window_.y1; row < window_.y2; ++row) {
       std::memcpy(MutableRow(row) + window_.x1 - 1, Row(row + 1) + window_.x1 - 1,

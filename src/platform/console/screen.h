@@ -38,10 +38,10 @@ class Screen {
   // writes to them are dropped.
   Cell Get(int col, int row) const;
   void Set(int col, int row, Cell cell);
-  const Cell* Row(int row) const { return &cells_[(row - 1) * kColumns]; }
+  const Cell* Row(int row) const { return &cells_[row_start_[row - 1]]; }
   Cell* MutableRow(int row) {
     changed_ = true;
-    return &cells_[(row - 1) * kColumns];
+    return &cells_[row_start_[row - 1]];
   }
 
   // Output window. A request outside the screen or with corners crossed is ignored and returns
@@ -82,7 +82,7 @@ class Screen {
   // wraps and the window scrolls as needed.
   void Put(uint8_t b) {
     if (b >= 14 || (b != 7 && b != 8 && b != 10 && b != 13)) {
-      cells_[(cy_ - 1) * kColumns + (cx_ - 1)] = Cell{b, attr};
+      cells_[row_start_[cy_ - 1] + (cx_ - 1)] = Cell{b, attr};
       changed_ = true;
       if (++cx_ > window_.x2) {
         cx_ = window_.x1;
@@ -96,7 +96,7 @@ class Screen {
   void PutGlyphs(std::span<const uint8_t> glyphs) {
     while (!glyphs.empty()) {
       const size_t fit = std::min(glyphs.size(), static_cast<size_t>(window_.x2 - cx_ + 1));
-      Cell* cell = &cells_[(cy_ - 1) * kColumns + (cx_ - 1)];
+      Cell* cell = &cells_[row_start_[cy_ - 1] + (cx_ - 1)];
       for (size_t i = 0; i < fit; ++i) cell[i] = Cell{glyphs[i], attr};
       changed_ = true;
       glyphs = glyphs.subspan(fit);
@@ -134,6 +134,9 @@ class Screen {
 
   int rows_;
   std::vector<Cell> cells_;
+  // Where each row's cells start in cells_, top row first: a window as wide as the screen
+  // scrolls by turning this order, not by moving its cells.
+  std::vector<size_t> row_start_;
   Rect window_;
   int cx_ = 1, cy_ = 1;
   int bells_ = 0;
