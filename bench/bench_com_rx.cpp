@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -137,7 +138,33 @@ void BM_RingPerByte(benchmark::State& state) {
   ResetComDriver();
 }
 
+// As RingPerByte, but the ring is taken in runs, as the terminal takes plain text: what is left
+// is mostly the interrupt handler's cost per byte, which the foreground pays during a flood.
+void BM_RingInRuns(benchmark::State& state) {
+  ResetPortBus();
+  ResetComDriver();
+  AttachedUart uart = AttachUart(1, std::make_unique<EndlessLine>(), UartMode::kSynchronous);
+  uint16_t result = 0;
+  com_install(1, result);
+  uint32_t sum = 0;
+  size_t taken = 0;
+  for (auto _ : state) {
+    uart.Pump();
+    for (std::span<const uint8_t> run = com_rx_peek(); !run.empty(); run = com_rx_peek()) {
+      sum += run.front();
+      taken += run.size();
+      com_rx_take(run.size());
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(static_cast<int64_t>(taken));
+  com_deinstall();
+  ResetPortBus();
+  ResetComDriver();
+}
+
 BENCHMARK(BM_RingPerByte)->Name("RingPerByte");
+BENCHMARK(BM_RingInRuns)->Name("RingInRuns");
 BENCHMARK(BM_ComRx<EndlessLine>)->Name("ComRx/EndlessDevice")->UseRealTime();
 BENCHMARK(BM_ComRx<PipeFedLine>)->Name("ComRx/PipeDevice")->UseRealTime();
 
