@@ -29,10 +29,15 @@ class DownloadTrigger {
   }
   // Takes a run of bytes in which neither pattern can end (no 0x11 or 0x16).
   void TakeRun(std::span<const uint8_t> run) {
+    // Only the window's worth at the run's end can still belong to a pattern. The position is
+    // kept in a local, since every byte stored could otherwise alias it.
+    if (run.size() > kWindow) run = run.last(kWindow);
+    size_t next = next_;
     for (uint8_t byte : run) {
-      recent_[next_] = byte;
-      next_ = next_ + 1 == kWindow ? 0 : next_ + 1;
+      recent_[next] = byte;
+      next = next + 1 == kWindow ? 0 : next + 1;
     }
+    next_ = next;
   }
 
  private:

@@ -60,5 +60,26 @@ TEST(DownloadTrigger, WhatStartsADownload) {
   }
 }
 
+// The terminal hands plain text over in runs, in which no pattern can end: a pattern whose bytes
+// but the last came at the end of a run of any length, after any amount of text, still fires,
+// and text after a pattern's start in a run longer than the window leaves nothing of it.
+TEST(DownloadTrigger, PatternsStartedInRunsOfAnyLength) {
+  const std::string head = kZrqinit.substr(0, kZrqinit.size() - 1);
+  const auto take_run = [](DownloadTrigger& trigger, const std::string& run) {
+    trigger.TakeRun({reinterpret_cast<const uint8_t*>(run.data()), run.size()});
+  };
+  for (size_t text = 0; text <= 2 * DownloadTrigger::kWindow + 1; ++text) {
+    SCOPED_TRACE(text);
+    DownloadTrigger trigger;
+    take_run(trigger, std::string(text, 'x') + head);
+    EXPECT_EQ(trigger.Take(0x11), AutoDownload::kZmodem);
+
+    DownloadTrigger cut;
+    take_run(cut, head.substr(0, 5));
+    take_run(cut, head.substr(5) + std::string(text, 'x'));
+    EXPECT_EQ(cut.Take(0x11), text == 0 ? AutoDownload::kZmodem : AutoDownload::kNone);
+  }
+}
+
 }  // namespace
 }  // namespace harbelin
