@@ -61,8 +61,7 @@ void Uart::Write(unsigned reg, uint8_t value) {
         return;
       }
       if (TransmitRoom()) {
-        const uint8_t word_mask = static_cast<uint8_t>((1u << (5 + (lcr_ & 0x03))) - 1);
-        tx_stage_[tx_in_ & (kTransmitStage - 1)] = value & word_mask;
+        tx_stage_[tx_in_ & (kTransmitStage - 1)] = value & WordMask();
         ++tx_in_;
       }
       // The byte moves on at once, so THR is empty again while the stage has room.

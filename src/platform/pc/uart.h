@@ -172,6 +172,11 @@ class Uart {
   enum class HandlerHint : uint8_t { kNone, kReceivedConfirmed, kRoomKnown };
 
   uint8_t ReadReceived(bool confirmed);
+  // The bits of a word of LCR's length, 5 to 8.
+  uint8_t WordMask() const {
+    static constexpr std::array<uint8_t, 4> kMasks = {0x1F, 0x3F, 0x7F, 0xFF};
+    return kMasks[lcr_ & 0x03];
+  }
   void ClearReceived();
   uint8_t ReadOther(unsigned reg);
   uint8_t Identify(bool room_known = false) const;
@@ -210,27 +215,30 @@ class Uart {
 
 inline uint8_t Uart::Read(unsigned reg) {
   reg &= 7;
-  const HandlerHint hint = std::exchange(handler_hint_, HandlerHint::kNone);
+  // Every path sets the hint for the next access once.
+  const HandlerHint hint = handler_hint_;
   if (reg == kRbr && !(lcr_ & kDlab)) return ReadReceived(hint == HandlerHint::kReceivedConfirmed);
   if (reg == kIir) {
     const uint8_t id = Identify(hint == HandlerHint::kRoomKnown);
     if (id == kIirThrEmpty) thre_pending_ = false;
-    if (id == kIirReceived) handler_hint_ = HandlerHint::kReceivedConfirmed;
+    handler_hint_ = id == kIirReceived ? HandlerHint::kReceivedConfirmed : HandlerHint::kNone;
     return id;
   }
+  handler_hint_ = HandlerHint::kNone;
   return ReadOther(reg);
 }
 
 inline uint8_t Uart::ReadReceived(bool confirmed) {
-  if (confirmed || ReceivedAvailable()) {
-    const uint8_t word_mask = static_cast<uint8_t>((1u << (5 + (lcr_ & 0x03))) - 1);
-    rbr_ = rx_stage_[rx_out_ & (kReceiveStage - 1)] & word_mask;
-    ++rx_out_;
-    delivered_ = true;
-    if (room_left_ > 0) --room_left_;
-    handler_hint_ = HandlerHint::kRoomKnown;
+  if (!confirmed && !ReceivedAvailable()) {
+    handler_hint_ = HandlerHint::kNone;
+    return rbr_;  // without new data the chip gives the last byte again
   }
-  return rbr_;  // without new data the chip gives the last byte again
+  rbr_ = rx_stage_[rx_out_ & (kReceiveStage - 1)] & WordMask();
+  ++rx_out_;
+  delivered_ = true;
+  if (room_left_ > 0) --room_left_;
+  handler_hint_ = HandlerHint::kRoomKnown;
+  return rbr_;
 }
 
 inline bool Uart::ReceivedAvailable(bool room_known) const {
