@@ -50,5 +50,41 @@ TEST(Screen, WindowRequestsOutsideTheScreenAreIgnored) {
   EXPECT_EQ(s.Get(21, 6).attr, 0x07);
 }
 
+// A window as wide as the screen scrolls by the screen's row order: however many times it
+// scrolls, the rows outside it keep their cells, its own rows move up, and what is written
+// afterwards lands where Get and Row find it.
+TEST(Screen, AWindowAsWideAsTheScreenScrollsOnlyItsOwnRows) {
+  Screen s(25);
+  const auto letter = [](int row) { return static_cast<uint8_t>('A' + row - 1); };
+  for (int row = 1; row <= 25; ++row) {
+    s.Set(1, row, Cell{letter(row), 0x07});
+    s.Set(80, row, Cell{letter(row), 0x07});
+  }
+  ASSERT_TRUE(s.SetWindow(1, 5, 80, 9));
+  s.attr = 0x1E;
+  for (int scrolled = 1; scrolled <= 12; ++scrolled) {
+    SCOPED_TRACE(scrolled);
+    s.ScrollUp();
+    for (int row = 1; row <= 25; ++row) {
+      Cell want{letter(row), 0x07};
+      if (row >= 5 && row <= 9) {
+        want = row + scrolled <= 9 ? Cell{letter(row + scrolled), 0x07} : Cell{' ', 0x1E};
+      }
+      EXPECT_EQ(s.Get(1, row), want) << "row " << row;
+      EXPECT_EQ(s.Row(row)[79], want) << "row " << row;
+    }
+  }
+  s.GotoXY(3, 2);
+  s.Write("hi");
+  EXPECT_EQ(s.Get(3, 6).ch, 'h');
+  EXPECT_EQ(s.Row(6)[3].ch, 'i');
+  EXPECT_EQ(s.Get(3, 7).ch, ' ');
+
+  s.Reset(50);
+  s.Set(2, 50, Cell{'z', 0x07});
+  EXPECT_EQ(s.Row(50)[1].ch, 'z');
+  EXPECT_EQ(s.Get(1, 6), Cell{});
+}
+
 }  // namespace
 }  // namespace harbelin
