@@ -380,13 +380,17 @@ size_t SendFrom(LineDevice& device, std::span<const uint8_t> bytes) {
 // Interrupts off, on the service thread: whether the unit's interrupt may wait for the
 // foreground, which takes it when it has read what its ring holds. While the reader is busy
 // with a well-filled ring, or says it reads, the bytes go on in one stretch there, instead of a
-// few at a time here, and this thread is back at its line the sooner.
+// few at a time here, and this thread is back at its line the sooner. A reader that has not
+// said so gets them here once the line has no more for the moment (line_dry): it may read
+// nothing for a long time, and its ring still fills.
 constexpr size_t kDeferFill = 512;
 
-bool Defer(Unit& unit) {
+bool Defer(Unit& unit, bool line_dry) {
   Machine& m = M();
   if (!unit.threaded || wake_foreground || m.halted.load() > 0 || !m.ring) return false;
-  if (!foreground_reading && m.ring.Room() + kDeferFill > m.ring.Capacity()) return false;
+  if (!foreground_reading && (line_dry || m.ring.Room() + kDeferFill > m.ring.Capacity())) {
+    return false;
+  }
   return unit.chip.OnlyReceivedPending() && Deliverable(unit);
 }
 
@@ -438,7 +442,7 @@ void Pass(Unit& unit, Round& round) {
     unit.chip.CommitSent(sent);
     if (unit.chip.SetCarrier(carrier)) WakeForegroundForCarrier();
     if (!unit.stop) {
-      if (Defer(unit)) {
+      if (Defer(unit, got < round.space.size())) {
         unit.deferred = true;
         attention = true;
         least_resume_room = std::min(least_resume_room, M().ring.Capacity());
