@@ -46,10 +46,11 @@ void FutexWake(void* word, int count) {
 }
 
 // The processor's interrupt flag as a lock: 0 free, 1 held, 2 held with sleepers. Taking and
-// giving it back costs one atomic operation each when nobody waits, since com_rx does both for
-// every byte. A thread that finds it taken looks again a few times before it sleeps, since the
-// foreground holds it for a few instructions at a time; one that finds a handler running behind
-// it sleeps soon enough either way.
+// giving it back costs one atomic operation each when nobody waits. A thread that finds it taken
+// looks again for about as long as a handler pass over a ring's worth of bytes takes (some tens
+// of microseconds) before it sleeps: it is held for short stretches only, and going to sleep and
+// being woken again costs a flood's service thread more than that, time in which the line is not
+// read.
 class InterruptFlag {
  public:
   void Lock() {
@@ -74,7 +75,7 @@ class InterruptFlag {
   }
 
  private:
-  static constexpr int kTries = 100;
+  static constexpr int kTries = 1000;
   std::atomic<int> state_{0};
 };
 
