@@ -118,29 +118,12 @@ void BM_ComRx(benchmark::State& state) {
   ResetComDriver();
 }
 
-// The same path without threads: the interrupt handler fills the ring from the UART, com_rx
-// empties it, one after the other in one thread. The per-byte cost of the rings and the UART.
-void BM_RingPerByte(benchmark::State& state) {
-  ResetPortBus();
-  ResetComDriver();
-  AttachedUart uart = AttachUart(1, std::make_unique<EndlessLine>(), UartMode::kSynchronous);
-  uint16_t result = 0;
-  com_install(1, result);
-  uint32_t sum = 0;
-  for (auto _ : state) {
-    uart.Pump();
-    for (size_t i = 0; i < kRxBufferSize; ++i) sum += com_rx();
-  }
-  benchmark::DoNotOptimize(sum);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRxBufferSize));
-  com_deinstall();
-  ResetPortBus();
-  ResetComDriver();
-}
-
-// As RingPerByte, but the ring is taken in runs, as the terminal takes plain text: what is left
-// is mostly the interrupt handler's cost per byte, which the foreground pays during a flood.
-void BM_RingInRuns(benchmark::State& state) {
+// The same path without threads: the interrupt handler fills the ring from the UART, and the
+// ring is emptied in the same thread, one after the other. A byte at a time with com_rx, it is
+// the per-byte cost of the rings and the UART; in runs, as the terminal takes plain text, what
+// is left is mostly the handler's own cost per byte, which the foreground pays during a flood.
+template <bool kInRuns>
+void BM_RingSynchronous(benchmark::State& state) {
   ResetPortBus();
   ResetComDriver();
   AttachedUart uart = AttachUart(1, std::make_unique<EndlessLine>(), UartMode::kSynchronous);
@@ -150,10 +133,14 @@ void BM_RingInRuns(benchmark::State& state) {
   size_t taken = 0;
   for (auto _ : state) {
     uart.Pump();
-    for (std::span<const uint8_t> run = com_rx_peek(); !run.empty(); run = com_rx_peek()) {
-      sum += run.front();
-      taken += run.size();
-      com_rx_take(run.size());
+    if constexpr (kInRuns) {
+      for (std::span<const uint8_t> run = com_rx_peek(); !run.empty(); run = com_rx_peek()) {
+        sum += run.front();
+        taken += run.size();
+        com_rx_take(run.size());
+      }
+    } else {
+      for (; !com_rx_empty(); ++taken) sum += com_rx();
     }
   }
   benchmark::DoNotOptimize(sum);
@@ -163,8 +150,8 @@ void BM_RingInRuns(benchmark::State& state) {
   ResetComDriver();
 }
 
-BENCHMARK(BM_RingPerByte)->Name("RingPerByte");
-BENCHMARK(BM_RingInRuns)->Name("RingInRuns");
+BENCHMARK(BM_RingSynchronous<false>)->Name("RingPerByte");
+BENCHMARK(BM_RingSynchronous<true>)->Name("RingInRuns");
 BENCHMARK(BM_ComRx<EndlessLine>)->Name("ComRx/EndlessDevice")->UseRealTime();
 BENCHMARK(BM_ComRx<PipeFedLine>)->Name("ComRx/PipeDevice")->UseRealTime();
 
