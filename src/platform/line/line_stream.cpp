@@ -1,11 +1,13 @@
 #include "platform/line/line_stream.h"
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 namespace harbelin {
 
@@ -56,11 +58,30 @@ size_t LineStream::Send(const uint8_t* buf, size_t n) {
 }
 
 size_t LineStream::Read(uint8_t* buf, size_t n) {
+  if (backed_up_) AwaitRefill();
   const ssize_t got = read(fd_.get(), buf, n);
+  backed_up_ = !socket_ && got >= kTtyInput;
   if (got > 0) return static_cast<size_t>(got);
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
   lost_ = true;  // the end of the stream, or the descriptor failed (EIO on a hung-up tty)
   return 0;
+}
+
+namespace {
+
+long NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1'000'000'000L + t.tv_nsec;
+}
+
+}  // namespace
+
+void LineStream::AwaitRefill() const {
+  const long deadline = NowNs() + kRefillLookNs;
+  int count = 0;
+  while (ioctl(fd_.get(), FIONREAD, &count) == 0 && count < kTtyInput && NowNs() < deadline) {
+  }
 }
 
 }  // namespace harbelin

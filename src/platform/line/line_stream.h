@@ -42,11 +42,19 @@ class LineStream {
   // Reads into buf; returns the count, 0 when nothing is there now (marking the stream lost at
   // the end of the stream or on an error).
   size_t Read(uint8_t* buf, size_t n);
+  // A tty holds kTtyInput bytes of input; a kernel worker refills it after each read, and a read
+  // that comes first sleeps until it has. While the line is backed up (the last read took a
+  // whole buffer) the count is looked at instead, for up to kRefillLookNs, until it is whole
+  // again: a sleep and its wake-up cost more than the refill.
+  static constexpr int kTtyInput = 4095;
+  static constexpr long kRefillLookNs = 50'000;
+  void AwaitRefill() const;
 
   UniqueFd fd_;
   ByteQueue received_;
   bool lost_ = false;
-  bool socket_ = false;  // sockets are written with send(), which cannot raise SIGPIPE
+  bool socket_ = false;     // sockets are written with send(), which cannot raise SIGPIPE
+  bool backed_up_ = false;  // a tty whose last read took a whole buffer
 };
 
 }  // namespace harbelin
