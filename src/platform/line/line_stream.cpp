@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
+#include <chrono>
 
 namespace harbelin {
 
@@ -67,20 +67,11 @@ size_t LineStream::Read(uint8_t* buf, size_t n) {
   return 0;
 }
 
-namespace {
-
-long NowNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1'000'000'000L + t.tv_nsec;
-}
-
-}  // namespace
-
 void LineStream::AwaitRefill() const {
-  const long deadline = NowNs() + kRefillLookNs;
+  const auto deadline = std::chrono::steady_clock::now() + kRefillLook;
   int count = 0;
-  while (ioctl(fd_.get(), FIONREAD, &count) == 0 && count < kTtyInput && NowNs() < deadline) {
+  while (ioctl(fd_.get(), FIONREAD, &count) == 0 && count < kTtyInput &&
+         std::chrono::steady_clock::now() < deadline) {
   }
 }
 

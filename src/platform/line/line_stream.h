@@ -10,6 +10,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,10 +45,10 @@ class LineStream {
   size_t Read(uint8_t* buf, size_t n);
   // A tty holds kTtyInput bytes of input; a kernel worker refills it after each read, and a read
   // that comes first sleeps until it has. While the line is backed up (the last read took a
-  // whole buffer) the count is looked at instead, for up to kRefillLookNs, until it is whole
+  // whole buffer) the count is looked at instead, for up to kRefillLook, until it is whole
   // again: a sleep and its wake-up cost more than the refill.
   static constexpr int kTtyInput = 4095;
-  static constexpr long kRefillLookNs = 50'000;
+  static constexpr std::chrono::microseconds kRefillLook{50};
   void AwaitRefill() const;
 
   UniqueFd fd_;
