@@ -197,14 +197,13 @@ void DownloadMenu() {
   batch.prefix = " /c ";
   switch (choice) {
     case 1:
-      XModemReceive(true, true, false);
+    case 3:
+      // Each block's header gives its size: the CRC receivers take both, the window's title
+      // saying which came.
+      XModemReceive(true, true, true);
       return;
     case 2:
       XModemReceive(false, true, false);
-      return;
-    case 3:
-      // XModem-1K senders end a file with 128-byte blocks, so the 1K receiver takes both.
-      XModemReceive(true, true, true);
       return;
     case 4:
     case 5:

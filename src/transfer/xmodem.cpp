@@ -105,8 +105,7 @@ void SendOutput(XModemReceiver& rx) {
 // The window's texts for the state of the transfer.
 class TransferWindow {
  public:
-  TransferWindow(const XModemReceiver& rx, bool crc, bool accept_1024)
-      : rx_(rx), crc_(crc), accept_1024_(accept_1024) {
+  explicit TransferWindow(const XModemReceiver& rx) : rx_(rx) {
     OpenWindow(10, 7, 70, 18, 0x0F, 3);
   }
   ~TransferWindow() { CloseWindow(); }
@@ -114,9 +113,9 @@ class TransferWindow {
   TransferWindow& operator=(const TransferWindow&) = delete;
 
   void Show(std::string_view status) {
-    const char* title = !crc_                                 ? "XModem Checksum"
-                        : accept_1024_ && rx_.BlockSize() > 0 ? "XModem 1K"
-                                                              : "XModem CRC";
+    const char* title = !rx_.Crc()          ? "XModem Checksum"
+                        : rx_.LargeBlocks() ? "XModem 1K"
+                                            : "XModem CRC";
     TransferStatus(title, rx_.FileBytes(), rx_.LineBytes(), status);
   }
   // After each block, and whenever a new error is counted.
@@ -132,7 +131,6 @@ class TransferWindow {
 
  private:
   const XModemReceiver& rx_;
-  bool crc_, accept_1024_;
   uint32_t errors_shown_ = 0;
   uint16_t blocks_shown_ = 0;
 };
@@ -164,7 +162,7 @@ void Run(XModemReceiver& rx, TransferWindow& window, PartFile& part, const std::
       continue;
     }
     if (had_carrier && !com_carrier()) {
-      rx.Cancel("The line was dropped.");
+      rx.LineDropped();
       break;
     }
     if (!block && com_rx_empty()) {
@@ -239,7 +237,7 @@ XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024) {
 
   XModemReceiver rx({crc, accept_128, accept_1024}, TheConsole().MonotonicMs());
   {
-    TransferWindow window(rx, crc, accept_1024);
+    TransferWindow window(rx);
     window.Show("");
     Run(rx, window, part, name);
     if (rx.Reason().empty()) WriteAt(12, 17, TextAttr(), "Ending Transfer.");

@@ -33,8 +33,9 @@ uint8_t BlockChecksum(std::span<const uint8_t> data) {
   return sum;
 }
 
-XModemReceiver::XModemReceiver(XModemOptions options, int64_t now_ms) : options_(options) {
-  output_.push_back(static_cast<char>(options_.crc ? kCrcStart : kNak));
+XModemReceiver::XModemReceiver(XModemOptions options, int64_t now_ms)
+    : options_(options), crc_(options.crc) {
+  output_.push_back(static_cast<char>(crc_ ? kCrcStart : kNak));
   start_tries_ = 1;
   due_ = now_ms + kStartIntervalMs;
 }
@@ -50,6 +51,7 @@ XModemEvent XModemReceiver::Receive(uint8_t byte, int64_t now_ms) {
     case Phase::kStart:
     case Phase::kHeader:
     case Phase::kEotSeen:
+    case Phase::kEotQuiet:
       return Header(byte, now_ms);
     default:
       break;
@@ -80,7 +82,7 @@ XModemEvent XModemReceiver::Receive(uint8_t byte, int64_t now_ms) {
       return XModemEvent::kNone;
     case Phase::kCheck:
       check_[check_filled_++] = byte;
-      if (check_filled_ < (options_.crc ? 2u : 1u)) return XModemEvent::kNone;
+      if (check_filled_ < (crc_ ? 2u : 1u)) return XModemEvent::kNone;
       return EndOfBlock(now_ms);
     case Phase::kPurge:
       // Skipped data may hold CAN CAN: a sender that gives up is told by the quiet after it.
@@ -98,6 +100,12 @@ XModemEvent XModemReceiver::Receive(uint8_t byte, int64_t now_ms) {
 }
 
 XModemEvent XModemReceiver::Header(uint8_t byte, int64_t now_ms) {
+  if (phase_ == Phase::kEotQuiet) {
+    // More came after an EOT before any block: it was noise, and so was what it answered.
+    phase_ = started_ ? Phase::kHeader : Phase::kStart;
+    eot_answered_ = false;
+  }
+  if (byte != kEot) eot_answered_ = false;
   if (byte == kCan) {
     // Before the sender has started, the bytes skipped may be the data of a block whose header
     // was missed; there too only the quiet after CAN CAN tells.
@@ -113,29 +121,56 @@ XModemEvent XModemReceiver::Header(uint8_t byte, int64_t now_ms) {
     due_ = now_ms + ByteLimitMs();
     return XModemEvent::kNone;
   }
-  if (byte == kEot) {
-    if (phase_ == Phase::kEotSeen) {
-      output_.push_back(static_cast<char>(kAck));
-      phase_ = Phase::kEnded;
-      return XModemEvent::kComplete;
-    }
-    // The first EOT is refused: a sender that really ends repeats it, while a damaged header
-    // that only looked like one is followed by the block sent again.
-    output_.push_back(static_cast<char>(kNak));
-    phase_ = Phase::kEotSeen;
-    due_ = now_ms + ByteLimitMs();
-    return XModemEvent::kNone;
-  }
-  if (!started_) return XModemEvent::kNone;  // the tail of a prompt, noise
+  if (byte == kEot) return Eot(now_ms);
+  // After the file's EOT a sender that is done may hand the line back to the board's menu.
+  if (!started_ || phase_ == Phase::kEotSeen) return XModemEvent::kNone;
   Purge(now_ms);
   return XModemEvent::kNone;
+}
+
+XModemEvent XModemReceiver::Eot(int64_t now_ms) {
+  if (blocks_ == 0) {
+    phase_ = Phase::kEotQuiet;
+    due_ = now_ms + kQuietMs;
+    return XModemEvent::kNone;
+  }
+  if (phase_ == Phase::kEotSeen) return Complete();
+  // The first EOT is refused: a sender that really ends repeats it, while a damaged header
+  // that only looked like one is followed by the block sent again.
+  output_.push_back(static_cast<char>(kNak));
+  phase_ = Phase::kEotSeen;
+  due_ = now_ms + kByteTimeoutMs;
+  return XModemEvent::kNone;
+}
+
+XModemEvent XModemReceiver::QuietAfterEot(int64_t now_ms) {
+  if (eot_answered_) return Complete();  // an empty file
+  eot_answered_ = true;
+  if (!started_) return AskToStart(now_ms, true);
+  return Refuse(now_ms, "Too many errors in a row.");
+}
+
+XModemEvent XModemReceiver::AskToStart(int64_t now_ms, bool with_nak) {
+  if (start_tries_ >= kStartTries) return End("The sender did not start.");
+  if (++start_tries_ > kCrcTries) crc_ = false;
+  output_.push_back(static_cast<char>(crc_ && !with_nak ? kCrcStart : kNak));
+  phase_ = Phase::kStart;
+  cans_ = 0;
+  due_ = now_ms + kStartIntervalMs;
+  return XModemEvent::kNone;
+}
+
+XModemEvent XModemReceiver::Complete() {
+  output_.push_back(static_cast<char>(kAck));
+  phase_ = Phase::kEnded;
+  return XModemEvent::kComplete;
 }
 
 XModemEvent XModemReceiver::EndOfBlock(int64_t now_ms) {
   started_ = true;
   const std::span<const uint8_t> data(buffer_.data(), block_size_);
   bool good = complement_good_;
-  if (options_.crc) {
+  if (crc_) {
     const uint16_t crc = BlockCrc(data);
     good = good && check_[0] == (crc >> 8) && check_[1] == (crc & 0xFF);
   } else {
@@ -150,6 +185,10 @@ XModemEvent XModemReceiver::EndOfBlock(int64_t now_ms) {
     phase_ = Phase::kHeader;
     return XModemEvent::kNone;
   }
+  if (number_ == 0 && blocks_ == 0) {
+    // Block 0 holds a YModem sender's file name and size.
+    return End("The sender sends YModem: download with [Y].");
+  }
   if (number_ != expected_) {
     return End("Block " + std::to_string(number_) + " came where block " +
                std::to_string(expected_) + " was due.");
@@ -163,6 +202,7 @@ void XModemReceiver::BlockWritten(int64_t now_ms) {
   if (phase_ != Phase::kHeld) return;
   held_ = false;
   accepted_size_ = block_size_;
+  large_blocks_ = large_blocks_ || block_size_ == 1024;
   file_bytes_ += block_size_;
   ++blocks_;
   expected_ = static_cast<uint8_t>(expected_ + 1);
@@ -177,21 +217,26 @@ void XModemReceiver::Cancel(std::string reason) {
   End(std::move(reason));
 }
 
+XModemEvent XModemReceiver::LineDropped() {
+  if (phase_ == Phase::kEnded) return XModemEvent::kNone;
+  if (phase_ == Phase::kEotSeen) {
+    phase_ = Phase::kEnded;
+    return XModemEvent::kComplete;
+  }
+  return End("The line was dropped.");
+}
+
 XModemEvent XModemReceiver::Tick(int64_t now_ms) {
   if (phase_ == Phase::kEnded || phase_ == Phase::kHeld || now_ms < due_) {
     return XModemEvent::kNone;
   }
   if (cans_ >= 2) return End(kSenderCancelled);
-  if (!started_) {
-    // Still asking the sender to start (a stray header byte may have been followed by nothing).
-    if (start_tries_ >= kStartTries) return End("The sender did not start.");
-    ++start_tries_;
-    output_.push_back(static_cast<char>(options_.crc ? kCrcStart : kNak));
-    phase_ = Phase::kStart;
-    cans_ = 0;
-    due_ = now_ms + kStartIntervalMs;
-    return XModemEvent::kNone;
-  }
+  // Ten seconds without a second EOT: the sender ended the file with one.
+  if (phase_ == Phase::kEotSeen) return Complete();
+  if (phase_ == Phase::kEotQuiet) return QuietAfterEot(now_ms);
+  eot_answered_ = false;
+  // Still asking the sender to start (a stray header byte may have been followed by nothing).
+  if (!started_) return AskToStart(now_ms, false);
   if (phase_ == Phase::kPurge) {
     // The garbage has stopped: ask for the block again.
     phase_ = Phase::kHeader;

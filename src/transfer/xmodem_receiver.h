@@ -5,9 +5,13 @@
 //
 // Beyond the plain protocol it guards the file against what a line does: bytes before the first
 // block are skipped, a block repeated because the sender missed an ACK is acknowledged but not
-// given out again, the first EOT is answered with NAK and only a second one ends the transfer
-// (so a damaged header that reads as EOT cannot truncate the file), a damaged header makes the
-// receiver wait for the line to go quiet before it asks again, and every wait has a limit.
+// given out again, the first EOT is answered with NAK and only a second one, ten seconds of
+// silence or a hang-up end the transfer (so a damaged header that reads as EOT cannot truncate
+// the file, and a sender that ends with one EOT still delivers it), an EOT before any block is
+// answered only once the line has been quiet after it (so a burst of noise cannot make an empty
+// file), a damaged header makes the receiver wait for the line to go quiet before it asks again,
+// and every wait has a limit. A CRC receiver that gets no answer to three "C" asks with NAK, for
+// a sender that knows only checksums.
 #pragma once
 
 #include <array>
@@ -38,7 +42,7 @@ struct XModemOptions {
 enum class XModemEvent {
   kNone,
   kBlock,      // a new block is held in Block(): write it, then BlockWritten or Cancel
-  kComplete,   // the sender ended the file and it was acknowledged
+  kComplete,   // the sender ended the file
   kCancelled,  // ended without a file; Reason() says why
 };
 
@@ -46,6 +50,7 @@ class XModemReceiver {
  public:
   static constexpr int64_t kStartIntervalMs = 1000;  // between start characters
   static constexpr int kStartTries = 10;
+  static constexpr int kCrcTries = 3;               // of the start tries, those that ask for CRC
   static constexpr int64_t kByteTimeoutMs = 10000;  // for any byte once the sender has started
   static constexpr int64_t kQuietMs = 1000;         // silence that ends the skipping of garbage
   static constexpr int kMaxErrors = 10;             // in a row
@@ -66,6 +71,9 @@ class XModemReceiver {
   void BlockWritten(int64_t now_ms);
   // Ends the transfer (the user pressed Esc, the file could not be written): five CAN bytes.
   void Cancel(std::string reason);
+  // The line was lost: the file is complete when the sender had ended it with an EOT, else the
+  // transfer is cancelled.
+  XModemEvent LineDropped();
 
   // Bytes for the sender, in order; the caller sends them and clears the string.
   std::string& Output() { return output_; }
@@ -81,13 +89,18 @@ class XModemReceiver {
   uint32_t Errors() const { return errors_total_; }
   // The size of the blocks accepted so far (0 before the first).
   unsigned BlockSize() const { return blocks_ == 0 ? 0 : accepted_size_; }
+  // Whether a 1024-byte block has been accepted.
+  bool LargeBlocks() const { return large_blocks_; }
+  // Whether blocks carry a CRC: as asked for, until a CRC receiver has fallen back to checksums.
+  bool Crc() const { return crc_; }
 
  private:
   enum class Phase {
-    kStart,    // asking the sender to start; anything but a header is skipped
-    kHeader,   // waiting for the next header
-    kEotSeen,  // one EOT came and was refused; a second one ends the file
-    kNumber,   // inside a block: number, complement, data, check bytes
+    kStart,     // asking the sender to start; anything but a header is skipped
+    kHeader,    // waiting for the next header
+    kEotSeen,   // after blocks, one EOT came and was refused; a second one ends the file
+    kEotQuiet,  // before any block, an EOT came: it counts only if the line stays quiet
+    kNumber,    // inside a block: number, complement, data, check bytes
     kComplement,
     kData,
     kCheck,
@@ -99,6 +112,11 @@ class XModemReceiver {
   // The wait for a byte inside a block: short until the sender has shown that it sends blocks.
   int64_t ByteLimitMs() const { return started_ ? kByteTimeoutMs : kStartIntervalMs; }
   XModemEvent Header(uint8_t byte, int64_t now_ms);
+  XModemEvent Eot(int64_t now_ms);
+  // The line stayed quiet after an EOT that came before any block.
+  XModemEvent QuietAfterEot(int64_t now_ms);
+  XModemEvent AskToStart(int64_t now_ms, bool with_nak);
+  XModemEvent Complete();
   XModemEvent EndOfBlock(int64_t now_ms);
   // Answers NAK for one more error, or cancels once there were too many in a row.
   XModemEvent Refuse(int64_t now_ms, const char* why_if_last);
@@ -106,8 +124,11 @@ class XModemReceiver {
   XModemEvent End(std::string reason);
 
   XModemOptions options_;
+  bool crc_;
   Phase phase_ = Phase::kStart;
   bool started_ = false;  // a whole block has come, good or bad: garbage is an error from now on
+  bool eot_answered_ = false;  // before any block: our NAK answered an EOT, nothing came since
+  bool large_blocks_ = false;
   int start_tries_ = 0;
   int cans_ = 0;    // consecutive CAN bytes where a header may stand
   int errors_ = 0;  // in a row

@@ -16,6 +16,7 @@ using namespace xmodem;
 constexpr XModemOptions kChecksum{false, true, false};
 constexpr XModemOptions kCrc{true, true, false};
 constexpr XModemOptions k1K{true, false, true};
+constexpr XModemOptions kCrcAnySize{true, true, true};  // [C] and [K] of the download menu
 
 std::string Data(size_t size, char fill) {
   return std::string(size, fill);
@@ -129,11 +130,77 @@ TEST(XModemReceiver, EachVariantReceivesAFileAndEndsOnTheSecondEot) {
   }
 }
 
-TEST(XModemReceiver, AnEmptyFileIsTwoEots) {
+// A sender of an empty file sends EOT at once; each EOT before any block is answered only once
+// the line has been quiet after it.
+TEST(XModemReceiver, AnEmptyFileIsAnEotAnsweredAfterAQuietLine) {
   Session s(kCrc);
-  EXPECT_EQ(s.Feed(kEotS + kEotS), XModemEvent::kComplete);
-  EXPECT_EQ(s.Sent(), kNakS + kAckS);
+  EXPECT_EQ(s.Feed(kEotS), XModemEvent::kNone);
+  EXPECT_EQ(s.Sent(), "");
+  s.Wait(XModemReceiver::kQuietMs);
+  EXPECT_EQ(s.Sent(), kNakS);
+  EXPECT_EQ(s.Feed(kEotS), XModemEvent::kNone);
+  EXPECT_EQ(s.Wait(XModemReceiver::kQuietMs), XModemEvent::kComplete);
+  EXPECT_EQ(s.Sent(), kAckS);
   EXPECT_EQ(s.file, "");
+}
+
+// Two EOTs before any block in one burst (noise, a board's menu) are no transfer, however the
+// line goes on: only an EOT that answers the NAK after a quiet line ends an empty file.
+TEST(XModemReceiver, EotsBeforeAnyBlockInOneBurstAreNoTransfer) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> bursts;  // each followed by a second of quiet
+  };
+  const std::string two = kEotS + kEotS;
+  const Case cases[] = {
+      {"two, then silence", {two}},
+      {"two, answered by two", {two, two, two}},
+      {"one, then a menu", {kEotS, "\r\nMain menu\r\n", kEotS + "x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(kCrc);
+    for (const std::string& burst : c.bursts) {
+      EXPECT_EQ(s.Feed(burst), XModemEvent::kNone);
+      EXPECT_EQ(s.Wait(XModemReceiver::kQuietMs), XModemEvent::kNone);
+    }
+    EXPECT_EQ(s.Wait(60 * 1000), XModemEvent::kCancelled);
+    EXPECT_EQ(s.rx.Reason(), "The sender did not start.");
+    EXPECT_EQ(s.Sent().find(kAckS), std::string::npos);
+  }
+}
+
+// After the file's blocks the first EOT is refused once; a sender that does not repeat it, or
+// hangs up, has still sent the whole file.
+TEST(XModemReceiver, OneEotAfterTheBlocksEndsTheFileAfterTenSecondsOrAHangUp) {
+  for (const bool hang_up : {false, true}) {
+    SCOPED_TRACE(hang_up ? "hang-up" : "silence");
+    Session s(kCrc);
+    s.Feed(Block(1, Data(128, 'a'), true) + Block(2, Data(128, 'b'), true));
+    EXPECT_EQ(s.Feed(kEotS), XModemEvent::kNone);
+    EXPECT_EQ(s.Sent(), kAckS + kAckS + kNakS);
+    if (hang_up) {
+      EXPECT_EQ(s.rx.LineDropped(), XModemEvent::kComplete);
+    } else {
+      EXPECT_EQ(s.Wait(9900), XModemEvent::kNone);
+      EXPECT_EQ(s.Sent(), "");
+      EXPECT_EQ(s.Wait(100), XModemEvent::kComplete);
+      EXPECT_EQ(s.Sent(), kAckS);
+    }
+    EXPECT_TRUE(s.rx.Ended());
+    EXPECT_EQ(s.rx.Reason(), "");
+    EXPECT_EQ(s.file, Data(128, 'a') + Data(128, 'b'));
+  }
+}
+
+// Without an EOT, or before any block, a hang-up leaves no file.
+TEST(XModemReceiver, AHangUpBeforeTheEndCancels) {
+  for (const std::string& before : {Block(1, Data(128, 'a'), true), kEotS}) {
+    Session s(kCrc);
+    s.Feed(before);
+    EXPECT_EQ(s.rx.LineDropped(), XModemEvent::kCancelled);
+    EXPECT_EQ(s.rx.Reason(), "The line was dropped.");
+  }
 }
 
 TEST(XModemReceiver, GarbageBeforeTheFirstBlockIsSkipped) {
@@ -211,11 +278,16 @@ TEST(XModemReceiver, ABlockOutOfSequenceCancels) {
   EXPECT_EQ(s.file, Data(128, 'a'));
 }
 
-TEST(XModemReceiver, CanCanFromTheSenderCancels) {
+// A sender gives up with two CANs; a single one where a header is due is line noise.
+TEST(XModemReceiver, OneCanIsNoiseAndTwoCancel) {
   Session s(kCrc);
-  s.Feed(Block(1, Data(128, 'a'), true));
+  s.Feed(Block(1, Data(128, 'a'), true) + "\x18");
+  EXPECT_FALSE(s.rx.Ended());
+  s.Feed(Block(2, Data(128, 'b'), true));
+  EXPECT_EQ(s.rx.Blocks(), 2);
   EXPECT_EQ(s.Feed("\x18\x18"), XModemEvent::kCancelled);
   EXPECT_EQ(s.rx.Reason(), "The sender cancelled the transfer.");
+  EXPECT_EQ(s.file, Data(128, 'a') + Data(128, 'b'));
 }
 
 TEST(XModemReceiver, CanCanInSkippedDataIsNoCancelButCanCanAndQuietIs) {
@@ -272,12 +344,57 @@ TEST(XModemReceiver, AHeaderDamagedIntoEotDoesNotTruncateTheFile) {
 }
 
 TEST(XModemReceiver, StartCharactersEverySecondThenGiveUp) {
-  Session s(kChecksum);
-  s.Wait(9 * XModemReceiver::kStartIntervalMs);
-  EXPECT_EQ(s.Sent(), std::string(9, kNak));  // with the first one, ten in all
-  EXPECT_EQ(s.Wait(XModemReceiver::kStartIntervalMs), XModemEvent::kCancelled);
-  EXPECT_EQ(s.rx.Reason(), "The sender did not start.");
-  EXPECT_EQ(s.Sent(), kCans);
+  struct Case {
+    XModemOptions options;
+    std::string asked;  // with the one sent at the start
+  };
+  // A CRC receiver asks with "C" three times, then with NAK for a sender that knows only
+  // checksums.
+  const Case cases[] = {
+      {kChecksum, std::string(10, kNak)},
+      {kCrc, "CCC" + std::string(7, kNak)},
+  };
+  for (const Case& c : cases) {
+    XModemReceiver rx(c.options, 0);
+    int64_t now = 0;
+    while (!rx.Ended()) {
+      now = rx.Deadline();
+      rx.Tick(now);
+    }
+    EXPECT_EQ(rx.Output(), c.asked + kCans);
+    EXPECT_EQ(now, 10 * XModemReceiver::kStartIntervalMs);
+    EXPECT_EQ(rx.Reason(), "The sender did not start.");
+  }
+}
+
+// A checksum sender answers the first NAK: the CRC receiver takes its blocks with one check
+// byte, of either size, and says so.
+TEST(XModemReceiver, TheCrcReceiverTakesAChecksumSenderAfterThreeCs) {
+  Session s(kCrcAnySize);
+  EXPECT_TRUE(s.rx.Crc());
+  s.Wait(3 * XModemReceiver::kStartIntervalMs);
+  EXPECT_EQ(s.Sent(), "CC" + kNakS);
+  EXPECT_FALSE(s.rx.Crc());
+  s.Feed(Block(1, Data(1024, 'k'), false) + Block(2, Data(128, 's'), false));
+  s.Feed(kEotS + kEotS);
+  EXPECT_EQ(s.Sent(), kAckS + kAckS + kNakS + kAckS);
+  EXPECT_EQ(s.file, Data(1024, 'k') + Data(128, 's'));
+}
+
+// Once the sender has started, a byte inside a block may be 9.5 s late; 10.5 s of silence is a
+// lost block, asked for again.
+TEST(XModemReceiver, ByteTimeoutInsideABlock) {
+  Session s(kCrc);
+  const std::string two = Block(2, Data(128, 'b'), true), three = Block(3, Data(128, 'c'), true);
+  s.Feed(Block(1, Data(128, 'a'), true) + two.substr(0, 40));
+  s.Wait(9500);
+  s.Feed(two.substr(40));
+  EXPECT_EQ(s.Sent(), kAckS + kAckS);
+  s.Feed(three.substr(0, 40));
+  s.Wait(10500);
+  EXPECT_EQ(s.Sent(), kNakS);
+  s.Feed(three + kEotS + kEotS);
+  EXPECT_EQ(s.file, Data(128, 'a') + Data(128, 'b') + Data(128, 'c'));
 }
 
 TEST(XModemReceiver, ASenderThatStopsMidBlockEndsWithinTheTimeLimit) {

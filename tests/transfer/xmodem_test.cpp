@@ -3,15 +3,19 @@
 // against a test line for the window, time limits, Esc and file errors.
 #include "transfer/xmodem.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
+#include "config/protocol_file.h"
 #include "support/test_sshd.h"
 #include "support/tmux_session.h"
 #include "transfer/transfer_fixture.h"
+#include "transfer/transfer_menus.h"
 #include "transfer/xmodem_receiver.h"
 
 namespace harbelin {
@@ -135,6 +139,30 @@ TEST_F(XModemTest, LrzszSxThroughTheModemsSsh) {
       HangUp([] { return WaitUntil([] { return !com_carrier(); }); });
     }
   }
+}
+
+// The sender picks each block's size: [C] and [K] of the download menu both take a file from an
+// XModem-1K sender (sx -k sends 1K blocks, then 128-byte ones for the last few hundred bytes).
+TEST_F(XModemTest, CAndKTakeAFileFromA1KSender) {
+  if (!Installed("sx")) GTEST_SKIP() << "lrzsz is not installed";
+  UsePty();
+  CreateProtocolFile();
+  const std::string original = RandomBytes(4500, 3);
+  WriteWholeFile("sent.bin", original);
+  for (const char* key : {"c", "k"}) {
+    SCOPED_TRACE(key);
+    const int peer = open(pty->peer().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    const pid_t sx = SpawnOn(peer, {"sx", "-k", "sent.bin"});
+    close(peer);
+    console.Type(std::string(key) + "got" + key + "\r");
+    DownloadMenu();
+    EXPECT_EQ(WaitFor(sx), 0);
+    const std::string got = ReadWholeFile("downloads/got"s + key);
+    EXPECT_EQ(got.size(), 4608u);  // four 1K blocks, then four of 128 bytes, the last padded
+    EXPECT_TRUE(got.compare(0, original.size(), original) == 0);
+  }
+  EXPECT_TRUE(Failures().empty());
 }
 
 // Between sx and the pty: damages about one byte in damage_in (XOR with a value that changes
@@ -340,6 +368,138 @@ TEST_F(XModemTest, ASenderThatStopsMidBlockEndsWithinTheLimit) {
   EXPECT_EQ(Failures()[0], "Download of downloads/f cancelled. | The sender stopped sending.");
   EXPECT_EQ(ReadWholeFile("downloads/f"), "the old file");
   EXPECT_EQ(std::distance(fs::directory_iterator("downloads"), fs::directory_iterator()), 1);
+}
+
+// A sender that ends the file with one EOT and then waits, or hangs up, has sent it whole: it is
+// kept under its name and reported.
+TEST_F(XModemTest, AFileEndedWithOneEotIsKept) {
+  for (const bool hang_up : {false, true}) {
+    SCOPED_TRACE(hang_up ? "hang-up" : "silence");
+    UseTestLine();
+    line->carrier = true;
+    Pump();
+    fs::create_directories("downloads");
+    WriteWholeFile("downloads/f", "the old file");
+    console.Type("f\r");
+    int step = 0;
+    console.on_wait = [&] {
+      Pump();
+      const std::string sent = Sent();
+      if (step == 0 && sent == "C") {
+        line->incoming = CrcBlock(1, std::string(128, 'a'));
+        step = 1;
+      } else if (step == 1 && sent == "\x06") {
+        line->incoming = "\x04";
+        step = 2;
+      } else if (step == 2 && sent == "\x15") {
+        if (hang_up) line->carrier = false;
+        step = 3;
+      }
+      Pump();
+    };
+    const int64_t started = console.MonotonicMs();
+    const XModemResult result = XModemReceive(true, true, true);
+    ASSERT_TRUE(result.complete) << result.reason;
+    EXPECT_LE(console.MonotonicMs() - started, hang_up ? 2000 : 12000);
+    EXPECT_EQ(ReadWholeFile("downloads/f"), std::string(128, 'a'));
+    EXPECT_EQ(console.RowText(1).substr(0, 32), "Received downloads/f, 128 bytes.");
+    EXPECT_TRUE(Failures().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator("downloads"), fs::directory_iterator()), 1);
+    fs::remove_all("downloads");
+    ClrScr();
+  }
+}
+
+// Two EOTs before any block, in one burst, are no transfer: an existing file of that name
+// stays as it was, and nothing is reported received.
+TEST_F(XModemTest, EotsBeforeAnyBlockAreNoTransfer) {
+  for (const bool before_start : {true, false}) {
+    SCOPED_TRACE(before_start ? "waiting in the ring" : "answering the C");
+    UseTestLine();
+    fs::create_directories("downloads");
+    WriteWholeFile("downloads/f", "the old file");
+    console.Type("f\r");
+    if (before_start) line->incoming = "\x04\x04";
+    bool fed = before_start;
+    console.on_wait = [&] {
+      Pump();
+      if (!fed && Sent() == "C") {
+        line->incoming = "\x04\x04";
+        fed = true;
+      }
+      Pump();
+    };
+    const XModemResult result = XModemReceive(true, true, true);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.reason, "The sender did not start.");
+    EXPECT_EQ(ReadWholeFile("downloads/f"), "the old file");
+    EXPECT_EQ(std::distance(fs::directory_iterator("downloads"), fs::directory_iterator()), 1);
+    EXPECT_EQ(console.RowText(1).find("Received"), std::string::npos);
+    ASSERT_EQ(Failures().size(), 1u);
+    EXPECT_EQ(Failures()[0], "Download of downloads/f cancelled. | The sender did not start.");
+    console.at_keys.clear();
+    fs::remove_all("downloads");
+  }
+}
+
+// A file that stops growing (the limit on a file's size here) cancels the transfer at the
+// block that could not be written: the sender gets CAN in place of its ACK, and nothing is left.
+TEST_F(XModemTest, AWriteThatFailsCancelsAtThatBlock) {
+  UseTestLine();
+  console.Type("f\r");
+  int blocks = 0;
+  std::string answers;
+  console.on_wait = [&] {
+    Pump();
+    const std::string sent = Sent();
+    answers += sent;
+    if (sent == "C" || sent == "\x06") {
+      ++blocks;
+      line->incoming = CrcBlock(static_cast<uint8_t>(blocks), std::string(128, 'a'));
+    }
+    Pump();
+  };
+  XModemResult result;
+  {
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old_action;
+    sigaction(SIGXFSZ, &ignore, &old_action);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4 * 128;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    result = XModemReceive(true, true, true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old_action, nullptr);
+  }
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(blocks, 5);
+  EXPECT_EQ(answers + Sent(), "C" + std::string(4, '\x06') + std::string(5, '\x18'));
+  EXPECT_EQ(result.reason, "Cannot write downloads/f: Disk write error");
+  EXPECT_EQ(Failures(), std::vector<std::string>{"Download of downloads/f cancelled. | "
+                                                 "Cannot write downloads/f: Disk write error"});
+  ExpectNothingLeft();
+}
+
+// A YModem sender begins with block 0, the file's name and size: the XModem receiver refuses
+// it and says which protocol to take.
+TEST_F(XModemTest, AYModemSenderIsToldOffAtBlockZero) {
+  if (!Installed("sb")) GTEST_SKIP() << "lrzsz is not installed";
+  UsePty();
+  WriteWholeFile("sent.bin", RandomBytes(3000, 9));
+  const int peer = open(pty->peer().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(peer, 0);
+  const pid_t sb = SpawnOn(peer, {"sb", "sent.bin"});
+  close(peer);
+  console.Type("y\r");
+  const XModemResult result = XModemReceive(true, true, true);
+  EXPECT_NE(WaitFor(sb), 0);  // cancelled
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(Failures(), std::vector<std::string>{"Download of downloads/y cancelled. | "
+                                                 "The sender sends YModem: download with [Y]."});
+  ExpectNothingLeft();
 }
 
 TEST_F(XModemTest, EscWhileWaitingCancelsAtOnce) {
