@@ -155,7 +155,7 @@ TEST(XModemReceiver, EotsBeforeAnyBlockInOneBurstAreNoTransfer) {
   const Case cases[] = {
       {"two, then silence", {two}},
       {"two, answered by two", {two, two, two}},
-      {"one, then a menu", {kEotS, "\r\nMain menu\r\n", kEotS + "x"}},
+      {"one, then a menu", {kEotS, "\r\nMain menu\r\n" + kEotS, kEotS + "x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,19 +170,28 @@ TEST(XModemReceiver, EotsBeforeAnyBlockInOneBurstAreNoTransfer) {
   }
 }
 
-// After the file's blocks the first EOT is refused once; a sender that does not repeat it, or
-// hangs up, has still sent the whole file.
+// After the file's blocks the first EOT is refused once; a sender that does not repeat it (and
+// may give the line back to the board's menu), or hangs up, has still sent the whole file.
 TEST(XModemReceiver, OneEotAfterTheBlocksEndsTheFileAfterTenSecondsOrAHangUp) {
-  for (const bool hang_up : {false, true}) {
-    SCOPED_TRACE(hang_up ? "hang-up" : "silence");
+  enum class Then { kSilence, kMenu, kHangUp };
+  for (const Then then : {Then::kSilence, Then::kMenu, Then::kHangUp}) {
+    SCOPED_TRACE(static_cast<int>(then));
     Session s(kCrc);
     s.Feed(Block(1, Data(128, 'a'), true) + Block(2, Data(128, 'b'), true));
     EXPECT_EQ(s.Feed(kEotS), XModemEvent::kNone);
     EXPECT_EQ(s.Sent(), kAckS + kAckS + kNakS);
-    if (hang_up) {
+    if (then == Then::kHangUp) {
       EXPECT_EQ(s.rx.LineDropped(), XModemEvent::kComplete);
+      EXPECT_EQ(s.Sent(), "");
     } else {
-      EXPECT_EQ(s.Wait(9900), XModemEvent::kNone);
+      if (then == Then::kMenu) {
+        s.Wait(2000);
+        s.Feed("\r\n[M]ail [F]iles [G]oodbye: ");
+        s.Wait(7900);
+      } else {
+        s.Wait(9900);
+      }
+      EXPECT_FALSE(s.rx.Ended());
       EXPECT_EQ(s.Sent(), "");
       EXPECT_EQ(s.Wait(100), XModemEvent::kComplete);
       EXPECT_EQ(s.Sent(), kAckS);

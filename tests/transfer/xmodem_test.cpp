@@ -382,6 +382,7 @@ TEST_F(XModemTest, AFileEndedWithOneEotIsKept) {
     WriteWholeFile("downloads/f", "the old file");
     console.Type("f\r");
     int step = 0;
+    std::string title;
     console.on_wait = [&] {
       Pump();
       const std::string sent = Sent();
@@ -389,6 +390,7 @@ TEST_F(XModemTest, AFileEndedWithOneEotIsKept) {
         line->incoming = CrcBlock(1, std::string(128, 'a'));
         step = 1;
       } else if (step == 1 && sent == "\x06") {
+        title = console.RowText(8).substr(11, 12);
         line->incoming = "\x04";
         step = 2;
       } else if (step == 2 && sent == "\x15") {
@@ -400,6 +402,7 @@ TEST_F(XModemTest, AFileEndedWithOneEotIsKept) {
     const int64_t started = console.MonotonicMs();
     const XModemResult result = XModemReceive(true, true, true);
     ASSERT_TRUE(result.complete) << result.reason;
+    EXPECT_EQ(title, "XModem CRC  ");  // 128-byte blocks
     EXPECT_LE(console.MonotonicMs() - started, hang_up ? 2000 : 12000);
     EXPECT_EQ(ReadWholeFile("downloads/f"), std::string(128, 'a'));
     EXPECT_EQ(console.RowText(1).substr(0, 32), "Received downloads/f, 128 bytes.");
