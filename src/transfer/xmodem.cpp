@@ -158,11 +158,11 @@ void Run(XModemReceiver& rx, TransferWindow& window, PartFile& part, const std::
     window.Update();
     if (rx.Ended()) break;
     if (KeyPressed()) {
-      if (ReadExtKey().character == kEsc) rx.Cancel("Cancelled with Esc.");
+      if (ReadExtKey().character == kEsc) rx.Stop("Cancelled with Esc.");
       continue;
     }
     if (had_carrier && !com_carrier()) {
-      rx.LineDropped();
+      rx.Stop("The line was dropped.");
       break;
     }
     if (!block && com_rx_empty()) {

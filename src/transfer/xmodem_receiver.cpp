@@ -217,13 +217,10 @@ void XModemReceiver::Cancel(std::string reason) {
   End(std::move(reason));
 }
 
-XModemEvent XModemReceiver::LineDropped() {
+XModemEvent XModemReceiver::Stop(std::string reason) {
   if (phase_ == Phase::kEnded) return XModemEvent::kNone;
-  if (phase_ == Phase::kEotSeen) {
-    phase_ = Phase::kEnded;
-    return XModemEvent::kComplete;
-  }
-  return End("The line was dropped.");
+  if (phase_ == Phase::kEotSeen) return Complete();
+  return End(std::move(reason));
 }
 
 XModemEvent XModemReceiver::Tick(int64_t now_ms) {

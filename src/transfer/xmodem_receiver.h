@@ -69,11 +69,11 @@ class XModemReceiver {
   // The block held after kBlock, and its acknowledgement once it is safely written.
   std::span<const uint8_t> Block() const { return {buffer_.data(), held_ ? block_size_ : 0u}; }
   void BlockWritten(int64_t now_ms);
-  // Ends the transfer (the user pressed Esc, the file could not be written): five CAN bytes.
+  // Ends the transfer without a file (a block could not be written): five CAN bytes.
   void Cancel(std::string reason);
-  // The line was lost: the file is complete when the sender had ended it with an EOT, else the
-  // transfer is cancelled.
-  XModemEvent LineDropped();
+  // The user or the line ends the transfer (Esc, the carrier lost): a file that the sender has
+  // ended with an EOT is complete and acknowledged, anything else is cancelled as by Cancel.
+  XModemEvent Stop(std::string reason);
 
   // Bytes for the sender, in order; the caller sends them and clears the string.
   std::string& Output() { return output_; }

@@ -171,18 +171,22 @@ TEST(XModemReceiver, EotsBeforeAnyBlockInOneBurstAreNoTransfer) {
 }
 
 // After the file's blocks the first EOT is refused once; a sender that does not repeat it (and
-// may give the line back to the board's menu), or hangs up, has still sent the whole file.
+// may give the line back to the board's menu), or hangs up, has still sent the whole file, and
+// so has one whose user loses patience with the wait.
 TEST(XModemReceiver, OneEotAfterTheBlocksEndsTheFileAfterTenSecondsOrAHangUp) {
-  enum class Then { kSilence, kMenu, kHangUp };
-  for (const Then then : {Then::kSilence, Then::kMenu, Then::kHangUp}) {
+  enum class Then { kSilence, kMenu, kHangUp, kEsc };
+  for (const Then then : {Then::kSilence, Then::kMenu, Then::kHangUp, Then::kEsc}) {
     SCOPED_TRACE(static_cast<int>(then));
     Session s(kCrc);
     s.Feed(Block(1, Data(128, 'a'), true) + Block(2, Data(128, 'b'), true));
     EXPECT_EQ(s.Feed(kEotS), XModemEvent::kNone);
     EXPECT_EQ(s.Sent(), kAckS + kAckS + kNakS);
-    if (then == Then::kHangUp) {
-      EXPECT_EQ(s.rx.LineDropped(), XModemEvent::kComplete);
-      EXPECT_EQ(s.Sent(), "");
+    if (then == Then::kHangUp || then == Then::kEsc) {
+      s.Wait(3000);
+      EXPECT_EQ(s.rx.Stop(then == Then::kEsc ? "Cancelled with Esc." : "The line was dropped."),
+                XModemEvent::kComplete);
+      s.TakeOutput();
+      EXPECT_EQ(s.Sent(), kAckS);
     } else {
       if (then == Then::kMenu) {
         s.Wait(2000);
@@ -207,8 +211,10 @@ TEST(XModemReceiver, AHangUpBeforeTheEndCancels) {
   for (const std::string& before : {Block(1, Data(128, 'a'), true), kEotS}) {
     Session s(kCrc);
     s.Feed(before);
-    EXPECT_EQ(s.rx.LineDropped(), XModemEvent::kCancelled);
+    EXPECT_EQ(s.rx.Stop("The line was dropped."), XModemEvent::kCancelled);
     EXPECT_EQ(s.rx.Reason(), "The line was dropped.");
+    s.TakeOutput();
+    EXPECT_TRUE(s.Sent().ends_with(kCans));
   }
 }
 

@@ -371,10 +371,11 @@ TEST_F(XModemTest, ASenderThatStopsMidBlockEndsWithinTheLimit) {
 }
 
 // A sender that ends the file with one EOT and then waits, or hangs up, has sent it whole: it is
-// kept under its name and reported.
+// kept under its name and reported, also when the user presses Esc during the wait.
 TEST_F(XModemTest, AFileEndedWithOneEotIsKept) {
-  for (const bool hang_up : {false, true}) {
-    SCOPED_TRACE(hang_up ? "hang-up" : "silence");
+  enum class Then { kSilence, kHangUp, kEsc };
+  for (const Then then : {Then::kSilence, Then::kHangUp, Then::kEsc}) {
+    SCOPED_TRACE(static_cast<int>(then));
     UseTestLine();
     line->carrier = true;
     Pump();
@@ -394,7 +395,8 @@ TEST_F(XModemTest, AFileEndedWithOneEotIsKept) {
         line->incoming = "\x04";
         step = 2;
       } else if (step == 2 && sent == "\x15") {
-        if (hang_up) line->carrier = false;
+        if (then == Then::kHangUp) line->carrier = false;
+        if (then == Then::kEsc) console.Key(27);
         step = 3;
       }
       Pump();
@@ -403,7 +405,7 @@ TEST_F(XModemTest, AFileEndedWithOneEotIsKept) {
     const XModemResult result = XModemReceive(true, true, true);
     ASSERT_TRUE(result.complete) << result.reason;
     EXPECT_EQ(title, "XModem CRC  ");  // 128-byte blocks
-    EXPECT_LE(console.MonotonicMs() - started, hang_up ? 2000 : 12000);
+    EXPECT_LE(console.MonotonicMs() - started, then == Then::kSilence ? 12000 : 2000);
     EXPECT_EQ(ReadWholeFile("downloads/f"), std::string(128, 'a'));
     EXPECT_EQ(console.RowText(1).substr(0, 32), "Received downloads/f, 128 bytes.");
     EXPECT_TRUE(Failures().empty());
