@@ -18,6 +18,9 @@ std::vector<std::string> FuzzSeeds() {
           iac + "\xFA\x18\x01" + iac + "\xF0" + "hello" + iac + iac + "\r\n",
       iac + "\xFE\x00" + iac + "\xFC\x00" + "a\r" + std::string(1, '\0') + "b" + iac + "\xF1",
       iac + "\xFA\x1F" + std::string(600, 'x') + iac + "\xF0" + iac + "\xFA\x56" + iac + "\xF0",
+      // A subnegotiation longer than libtelnet's buffer, then a request refused twice.
+      iac + "\xFA\x18" + std::string(17000, 'x') + iac + "\xF0" + "ok" + iac + "\xFB\x05" + iac +
+          "\xFB\x05",
       // Compression started unasked, then zlib's stream of 1000 letters A.
       "\x7E" + iac + "\xFA\x56" + iac + "\xF0" +
           std::string("\x78\x9C\x73\x74\x1C\x05\xA3\x60\x14\x0C\x77\x00\x00\x89\x0C\xFD\xE9", 17),

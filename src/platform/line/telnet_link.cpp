@@ -8,28 +8,47 @@
 namespace harbelin {
 namespace {
 
-// What the link agrees to when the board asks: us = what we will do, him = what we let the
-// board do. Anything not listed is refused by libtelnet.
-const telnet_telopt_t kOptions[] = {
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},  {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},    {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
-    {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT}, {-1, 0, 0},
-};
+// What the link agrees to when the board asks: what we will do, and what we let the board do.
+// Anything else is refused.
+TelnetOptions::Accepted AcceptedOptions() {
+  TelnetOptions::Accepted a;
+  for (uint8_t option :
+       {TELNET_TELOPT_BINARY, TELNET_TELOPT_SGA, TELNET_TELOPT_NAWS, TELNET_TELOPT_TTYPE}) {
+    a.us[option] = true;
+  }
+  for (uint8_t option : {TELNET_TELOPT_BINARY, TELNET_TELOPT_SGA, TELNET_TELOPT_ECHO}) {
+    a.him[option] = true;
+  }
+  return a;
+}
+
+// libtelnet's own option handling answers every refused request again; in proxy mode it only
+// reports what the board says and the link keeps the options itself.
+telnet_t* NewParser(void* link, telnet_event_handler_t handler) {
+  return telnet_init(nullptr, handler, TELNET_FLAG_PROXY, link);
+}
+
+// libtelnet gives up a subnegotiation longer than its buffer halfway and reads the rest as
+// data. It names that warning only in words: its error code is left unset.
+bool SubnegotiationOverflow(const telnet_event_t& event) {
+  return event.error.msg && std::strstr(event.error.msg, "subnegotiation buffer size limit");
+}
 
 constexpr int kColumns = 80;
 
 }  // namespace
 
 TelnetLink::TelnetLink(Framing framing, int rows, ByteQueue& to_board)
-    : framing_(framing), rows_(rows), to_board_(to_board) {
+    : framing_(framing), rows_(rows), to_board_(to_board), options_(AcceptedOptions()) {
   if (framing_ != Framing::kTelnet) return;
-  telnet_ = telnet_init(kOptions, &TelnetLink::OnEvent, 0, this);
-  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
-  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
-  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
-  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
-  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_NAWS);
-  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_TTYPE);
+  telnet_ = NewParser(this, &TelnetLink::OnEvent);
+  using Side = TelnetOptions::Side;
+  Ask(Side::kUs, TELNET_TELOPT_BINARY);
+  Ask(Side::kHim, TELNET_TELOPT_BINARY);
+  Ask(Side::kHim, TELNET_TELOPT_SGA);
+  Ask(Side::kUs, TELNET_TELOPT_SGA);
+  Ask(Side::kUs, TELNET_TELOPT_NAWS);
+  Ask(Side::kUs, TELNET_TELOPT_TTYPE);
 }
 
 TelnetLink::~TelnetLink() {
@@ -49,7 +68,8 @@ void TelnetLink::FromBoard(const uint8_t* data, size_t n, ByteQueue& to_dte) {
     // The options agreed so far stay in force, kept by this link.
     unasked_compression_ = false;
     telnet_free(telnet_);
-    telnet_ = telnet_init(kOptions, &TelnetLink::OnEvent, 0, this);
+    telnet_ = NewParser(this, &TelnetLink::OnEvent);
+    in_overflow_ = false;
   }
 }
 
@@ -59,7 +79,7 @@ void TelnetLink::ToBoard(const uint8_t* data, size_t n) {
     return;
   }
   const char* p = reinterpret_cast<const char*>(data);
-  if (binary_to_board_) {
+  if (options_.Enabled(TelnetOptions::Side::kUs, TELNET_TELOPT_BINARY)) {
     telnet_send(telnet_, p, n);
     return;
   }
@@ -86,27 +106,32 @@ void TelnetLink::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
 void TelnetLink::Event(telnet_event_t& event) {
   switch (event.type) {
     case TELNET_EV_DATA:
-      Data(reinterpret_cast<const uint8_t*>(event.data.buffer), event.data.size);
-      break;
+      if (!in_overflow_) Data(reinterpret_cast<const uint8_t*>(event.data.buffer), event.data.size);
+      return;
     case TELNET_EV_SEND:
       to_board_.Append(reinterpret_cast<const uint8_t*>(event.data.buffer), event.data.size);
+      return;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+      // The rest of an overlong subnegotiation comes as data up to its IAC SE.
+      if (SubnegotiationOverflow(event)) in_overflow_ = true;
+      return;
+    default:
       break;
-    case TELNET_EV_DO:
-      if (event.neg.telopt == TELNET_TELOPT_BINARY) binary_to_board_ = true;
-      if (event.neg.telopt == TELNET_TELOPT_NAWS) {
-        naws_ = true;
-        SendWindowSize();
-      }
-      break;
-    case TELNET_EV_DONT:
-      if (event.neg.telopt == TELNET_TELOPT_BINARY) binary_to_board_ = false;
-      if (event.neg.telopt == TELNET_TELOPT_NAWS) naws_ = false;
-      break;
+  }
+  in_overflow_ = false;
+  switch (event.type) {
     case TELNET_EV_WILL:
-      if (event.neg.telopt == TELNET_TELOPT_BINARY) binary_from_board_ = true;
+      Negotiated(TELNET_WILL, event.neg.telopt);
       break;
     case TELNET_EV_WONT:
-      if (event.neg.telopt == TELNET_TELOPT_BINARY) binary_from_board_ = false;
+      Negotiated(TELNET_WONT, event.neg.telopt);
+      break;
+    case TELNET_EV_DO:
+      Negotiated(TELNET_DO, event.neg.telopt);
+      break;
+    case TELNET_EV_DONT:
+      Negotiated(TELNET_DONT, event.neg.telopt);
       break;
     case TELNET_EV_COMPRESS:
       if (event.compress.state == 1) unasked_compression_ = true;
@@ -114,14 +139,30 @@ void TelnetLink::Event(telnet_event_t& event) {
     case TELNET_EV_TTYPE:
       if (event.ttype.cmd == TELNET_TTYPE_SEND) telnet_ttype_is(telnet_, "ANSI");
       break;
-    default:  // commands, other subnegotiations, warnings and errors change nothing here
+    default:  // commands and other subnegotiations change nothing here
       break;
   }
 }
 
+void TelnetLink::Ask(TelnetOptions::Side side, uint8_t option) {
+  if (!options_.Ask(side, option)) return;
+  telnet_negotiate(telnet_, side == TelnetOptions::Side::kUs ? TELNET_WILL : TELNET_DO, option);
+}
+
+void TelnetLink::Negotiated(uint8_t verb, uint8_t option) {
+  using Side = TelnetOptions::Side;
+  if (const uint8_t answer = options_.Receive(verb, option)) {
+    telnet_negotiate(telnet_, answer, option);
+  }
+  const bool naws = options_.Enabled(Side::kUs, TELNET_TELOPT_NAWS);
+  if (naws && !naws_) SendWindowSize();
+  naws_ = naws;
+}
+
 void TelnetLink::Data(const uint8_t* data, size_t n) {
   if (!to_dte_ || unasked_compression_) return;
-  if (binary_from_board_) {
+  if (n > 0) options_.DataArrived();
+  if (options_.Enabled(TelnetOptions::Side::kHim, TELNET_TELOPT_BINARY)) {
     after_cr_ = false;
     to_dte_->Append(data, n);
     return;

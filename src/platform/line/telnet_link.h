@@ -5,7 +5,8 @@
 // Telnet: the link offers and accepts binary mode both ways and suppress go-ahead, lets the
 // board echo (WILL ECHO), reports the window size 80 columns by the screen's rows when asked
 // (NAWS, with a 255 doubled as the protocol wants) and the terminal type "ANSI". Every 0xFF in
-// data is escaped both ways. While a direction is not binary (a board that refuses it) a
+// data is escaped both ways. A subnegotiation too long for libtelnet's buffer is dropped whole.
+// While a direction is not binary (a board that refuses it) a
 // carriage return is sent as CR NUL and the NUL after a received CR is dropped, as plain
 // telnet (NVT) requires.
 //
@@ -18,6 +19,7 @@
 #include <cstdint>
 
 #include "platform/byte_queue.h"
+#include "platform/line/telnet_options.h"
 
 struct telnet_t;
 union telnet_event_t;
@@ -47,6 +49,8 @@ class TelnetLink {
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Event(telnet_event_t& event);
   void Data(const uint8_t* data, size_t n);
+  void Ask(TelnetOptions::Side side, uint8_t option);
+  void Negotiated(uint8_t verb, uint8_t option);
   void SendWindowSize();
 
   Framing framing_;
@@ -54,8 +58,9 @@ class TelnetLink {
   ByteQueue& to_board_;
   ByteQueue* to_dte_ = nullptr;  // set while FromBoard runs
   telnet_t* telnet_ = nullptr;
-  bool binary_to_board_ = false, binary_from_board_ = false;
-  bool naws_ = false;
+  TelnetOptions options_;
+  bool naws_ = false;         // the board takes window sizes
+  bool in_overflow_ = false;  // within the rest of an overlong subnegotiation
   bool after_cr_ = false;
   bool unasked_compression_ = false;  // set from a board's COMPRESS2 to the end of FromBoard
 };
