@@ -181,6 +181,9 @@ void TcpConnector::TryNextAddress() {
     }
     const int on = 1;
     setsockopt(socket_.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // Urgent data stays in the stream where it was sent: the IAC of a telnet server's Synch
+    // then comes before its DM, and no byte of a raw line is taken out of band.
+    setsockopt(socket_.get(), SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
     if (connect(socket_.get(), reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0) {
       status_ = ConnectStatus::kConnected;
       return;

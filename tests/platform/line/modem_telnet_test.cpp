@@ -69,6 +69,11 @@ class Board {
     ASSERT_TRUE(conn_) << "no call to the board";
     ASSERT_EQ(write(conn_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // One byte as TCP urgent data, as a telnet server sends the IAC of its Synch.
+  void SendUrgent(char byte) {
+    ASSERT_TRUE(conn_) << "no call to the board";
+    ASSERT_EQ(send(conn_.get(), &byte, 1, MSG_OOB), 1);
+  }
   // What a telnet board says to a client it likes: binary both ways, go-ahead suppressed, it
   // echoes, and it wants the window size and the terminal type.
   void AgreeToEverything() {
@@ -188,6 +193,35 @@ TEST_F(ModemLineTest, ABoardThatRefusesBinaryStillWorks) {
   dte.clear();
   board.Send("a\r"s + '\0' + "b" + IAC + IAC);
   EXPECT_TRUE(DteEndsWith("a\rb\xFF")) << dte;
+}
+
+// A server that flushes its output sends the Synch: IAC as urgent data, then DM (0xF2) in the
+// stream. Neither is data, whatever the reads make of them; the data around them all is.
+TEST_F(ModemLineTest, TheSynchOfATelnetServerIsNoData) {
+  Connect();
+  PumpFor(50);
+  dte.clear();
+  for (int i = 0; i < 3; ++i) {
+    board.Send("before" + std::to_string(i));
+    PumpFor(20);
+    board.SendUrgent(IAC);
+    PumpFor(20);
+    board.Send("\xF2"s + "after" + std::to_string(i) + "\r\n");
+  }
+  EXPECT_TRUE(DteEndsWith("after2\r\n")) << dte;
+  EXPECT_EQ(dte, "before0after0\r\nbefore1after1\r\nbefore2after2\r\n");
+  // The board's own urgent byte on a raw call is data, where it was sent.
+  board.HangUp();
+  ASSERT_TRUE(DteEndsWith("\r\nNO CARRIER\r\n"));
+  WriteHostsFile("HARBELIN.HOSTS", "555-0199 raw:127.0.0.1:" + std::to_string(board.port) + "\n");
+  Dial("555-0199", "\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return board.connected(); }));
+  dte.clear();
+  board.Send("ab");
+  PumpFor(20);
+  board.SendUrgent('!');
+  board.Send("cd");
+  EXPECT_TRUE(DteEndsWith("ab!cd")) << dte;
 }
 
 TEST_F(ModemLineTest, EscapeHoldsTheCallAndH0HangsUp) {
