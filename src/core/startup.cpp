@@ -184,6 +184,7 @@ void StartUp(const std::vector<std::string>& args) {
   ShowSplash();
   Terminal.StartDirectory = GetCurrentDirectory();
   Window(1, 1, 80, Config().StatusLine ? 24 : 25);
+  SetCallRows(Scr().Window().y2);
   ResetTerminalState();
   // What a call of the built-in modem asks is answered in a box over the terminal.
   SetCallAnswerer(AnswerInBox);
@@ -242,8 +243,8 @@ void ToggleScreenLines() {
   }
   console.SetVideoMode(font8x8);
   Window(1, 1, 80, Scr().Rows() - 1);
-  // The board of a call through the built-in modem learns the new height at once.
-  SetCallRows(Scr().Rows());
+  // The board of a call through the built-in modem learns the window's new height at once.
+  SetCallRows(Scr().Window().y2);
 }
 
 }  // namespace harbelin

@@ -4,6 +4,7 @@
 
 #include "config/config_record.h"
 #include "platform/console/console.h"
+#include "platform/line/modem.h"
 #include "setup/colors_setup.h"
 #include "setup/directories_setup.h"
 #include "setup/hardware_setup.h"
@@ -44,7 +45,7 @@ void AskToSave() {
 // Setup changes only the record; the terminal window alone cannot follow by itself, since the
 // status line takes the row below it. Switched on, the window gives up its last row (scrolling
 // first when the cursor stands there); switched off, the status row is blanked and a 25-line
-// screen takes it back.
+// screen takes it back. A board on line learns the window's new height.
 void FollowStatusLine(bool was_on) {
   const bool on = Config().StatusLine;
   if (on == was_on) return;
@@ -66,6 +67,7 @@ void FollowStatusLine(bool was_on) {
       GotoXY(x, y);
     }
   }
+  SetCallRows(Scr().Window().y2);
 }
 
 }  // namespace

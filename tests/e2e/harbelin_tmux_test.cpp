@@ -781,8 +781,8 @@ std::string PasteMegabyte(const fs::path& dir, const TmuxPane& pane) {
   return paste;
 }
 
-// Alt-V tells a telnet board the screen's new height, 80x50, and 80x25 again on the way back;
-// the status line moves to the last row.
+// Alt-V tells a telnet board the output window's new height, 80x49 above the status line, and
+// 80x24 again on the way back; the status line moves to the last row.
 TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
   ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
   board_.emplace(TestBoard::Telnet::kWindowSize);
@@ -791,16 +791,16 @@ TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
   pane_->Literal("ATDT 127.0.0.1:" + std::to_string(board_->port()));
   pane_->Keys("Enter");
   ASSERT_TRUE(pane_->WaitForText("CONNECT 2400")) << pane_->History();
-  ASSERT_TRUE(board_->WaitWindowSize(80, 25)) << board_->WindowSizes().size();
+  ASSERT_TRUE(board_->WaitWindowSize(80, 24)) << board_->WindowSizes().size();
 
   pane_->Keys("M-v");
-  EXPECT_TRUE(board_->WaitWindowSize(80, 50));
+  EXPECT_TRUE(board_->WaitWindowSize(80, 49));
   EXPECT_TRUE(WaitUntil([&] { return pane_->Row(50).starts_with(" Harbelin │ On-Line"); }))
       << pane_->History();
   pane_->Keys("M-v");
-  EXPECT_TRUE(board_->WaitWindowSize(80, 25));
+  EXPECT_TRUE(board_->WaitWindowSize(80, 24));
   EXPECT_EQ(board_->WindowSizes(),
-            (std::vector<std::pair<int, int>>{{80, 25}, {80, 50}, {80, 25}}));
+            (std::vector<std::pair<int, int>>{{80, 24}, {80, 49}, {80, 24}}));
 }
 
 // An SSH board dialled from the terminal: the first call asks in a box whether to trust the
@@ -820,7 +820,7 @@ TEST_F(HarbelinTmuxTest, DialsAnSshBoardTrustingItsKeyOnTheFirstCall) {
   EXPECT_TRUE(pane_->WaitForText("Trust this key and go on (Y/N)?"));
   pane_->Keys("y");
   ASSERT_TRUE(pane_->WaitForText("CONNECT 2400")) << pane_->History();
-  ASSERT_TRUE(pane_->WaitForText("TERM=ansi size=25 80")) << pane_->History();
+  ASSERT_TRUE(pane_->WaitForText("TERM=ansi size=24 80")) << pane_->History();
   EXPECT_EQ(ReadWholeFile(dir_ / "harbelin.known_hosts"), sshd.KnownHostsLine() + "\n");
 
   pane_->Literal("ehello over ssh");
@@ -830,7 +830,7 @@ TEST_F(HarbelinTmuxTest, DialsAnSshBoardTrustingItsKeyOnTheFirstCall) {
   ASSERT_TRUE(WaitUntil([&] { return pane_->Row(50).starts_with(" Harbelin │ On-Line"); }))
       << pane_->History();
   pane_->Literal("s");
-  EXPECT_TRUE(pane_->WaitForText("size=50 80")) << pane_->History();
+  EXPECT_TRUE(pane_->WaitForText("size=49 80")) << pane_->History();
 
   pane_->Keys("M-h");
   EXPECT_TRUE(pane_->WaitForText("NO CARRIER")) << pane_->History();

@@ -78,5 +78,45 @@ TEST_F(HarbelinTmuxTest, ATelnetServersSynchNeverShows) {
       << ReadWholeFile(dir_ / "capture.txt");
 }
 
+// The board is told the rows it may write: the output window, without the status line. A board
+// on line hears each change, whether setup switches the status line or Alt-V the screen lines.
+TEST_F(HarbelinTmuxTest, ATelnetBoardIsToldTheRowsAboveTheStatusLine) {
+  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 0}}));
+  board_.emplace(TestBoard::Telnet::kWindowSize);
+  Start("", {.rows = 51});
+  ASSERT_TRUE(PassSplash());
+  pane_->Literal("ATDT 127.0.0.1:" + std::to_string(board_->port()));
+  pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitForText("CONNECT 2400")) << pane_->History();
+  ASSERT_TRUE(board_->WaitWindowSize(80, 25)) << board_->WindowSizes().size();
+
+  // Switches the status line in setup's miscellaneous questions, leaving without saving.
+  auto switch_status_line = [&](const std::string& answer, const std::string& shown) {
+    pane_->Keys("M-s");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(2), "[Setup]"); })) << pane_->History();
+    pane_->Keys("m");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(22), "Do you have call waiting?"); }));
+    pane_->Literal("n5");
+    pane_->Keys("Enter");
+    pane_->Literal(answer + "nnnnnn");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(7), shown); })) << pane_->History();
+    pane_->Keys("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(22), "Save these changes? (Y/n)"); }));
+    pane_->Keys("n");
+  };
+  switch_status_line("y", "Status line: ON");
+  EXPECT_TRUE(board_->WaitWindowSize(80, 24)) << pane_->History();
+  pane_->Keys("M-v");
+  EXPECT_TRUE(board_->WaitWindowSize(80, 49));
+  EXPECT_TRUE(WaitUntil([&] { return pane_->Row(50).starts_with(" Harbelin │ On-Line"); }))
+      << pane_->History();
+  pane_->Keys("M-v");
+  EXPECT_TRUE(board_->WaitWindowSize(80, 24));
+  switch_status_line("n", "Status line: OFF");
+  EXPECT_TRUE(board_->WaitWindowSize(80, 25));
+  EXPECT_EQ(board_->WindowSizes(),
+            (std::vector<std::pair<int, int>>{{80, 25}, {80, 24}, {80, 49}, {80, 24}, {80, 25}}));
+}
+
 }  // namespace
 }  // namespace harbelin

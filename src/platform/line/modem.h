@@ -75,7 +75,8 @@ class Modem : public LineDevice, private ModemCommands::Calls {
   std::unique_ptr<TelnetLink> link_;  // the framing, once the call is up (raw for SSH)
 };
 
-// Reports the screen's rows (25, 43 or 50) for the window size that the built-in modem tells its
+// Reports the rows of the terminal's output window, the rows a board may write (24 with the
+// status line, 49 in 50-line mode), for the window size that the built-in modem tells its
 // boards, by NAWS under telnet and as the pty's size under SSH (80 columns by 25 until then).
 // Safe from any thread; a call in progress tells its board at once.
 void SetCallRows(int rows);

@@ -11,7 +11,7 @@
 // The login tries what boards use, in this order: "none"; the password handed down (the
 // directory entry's); keyboard-interactive, each prompt put to the user; a password the user
 // types (three tries of each). The session gets a pty of type "ansi" ("vt100" when that is
-// refused, none when both are) of 80 columns by the screen's rows, told when the rows change.
+// refused, none when both are) of 80 columns by the output window's rows, told when they change.
 #pragma once
 
 #include <poll.h>
@@ -79,7 +79,7 @@ class SshCall {
   // while it sent, or left by a Read that filled its buffer.
   bool Buffered() const;
 
-  // Takes the screen's new number of rows and tells a board that gave the session a pty.
+  // Takes the output window's new number of rows and tells a board that gave the session a pty.
   void SetRows(int rows);
 
  private:

@@ -3,12 +3,12 @@
 // for the program, data from the program goes in and comes out as bytes for the board.
 //
 // Telnet: the link offers and accepts binary mode both ways and suppress go-ahead, lets the
-// board echo (WILL ECHO), reports the window size 80 columns by the screen's rows when asked
-// (NAWS, with a 255 doubled as the protocol wants) and the terminal type "ANSI". Every 0xFF in
-// data is escaped both ways. A subnegotiation too long for libtelnet's buffer is dropped whole.
-// While a direction is not binary (a board that refuses it) a
-// carriage return is sent as CR NUL and the NUL after a received CR is dropped, as plain
-// telnet (NVT) requires.
+// board echo (WILL ECHO), reports the window size 80 columns by the output window's rows when
+// asked (NAWS, with a 255 doubled as the protocol wants) and the terminal type "ANSI". Every 0xFF
+// in data is escaped both ways. While a direction is not binary (a board that refuses it) a
+// carriage return is sent as CR NUL and the NUL after a received CR is dropped, as plain telnet
+// (NVT) requires. The options are kept as telnet_options.h says. A subnegotiation too long for
+// libtelnet's buffer is dropped whole.
 //
 // Compression (MCCP, COMPRESS2) is never agreed to, and a board that starts it anyway is not
 // inflated: libtelnet would take up the stream unasked, and a few bytes would then become up
@@ -42,7 +42,7 @@ class TelnetLink {
   void FromBoard(const uint8_t* data, size_t n, ByteQueue& to_dte);
   // Encodes data from the program and appends it to to_board.
   void ToBoard(const uint8_t* data, size_t n);
-  // Takes the screen's new number of rows and tells a board that agreed to NAWS.
+  // Takes the output window's new number of rows and tells a board that agreed to NAWS.
   void SetRows(int rows);
 
  private:
