@@ -52,9 +52,11 @@ class Board {
   }
 
   void AddPollFds(std::vector<pollfd>& fds) {
+    if (conn_ && !reading) return;
     fds.push_back({conn_ ? conn_.get() : listener_.get(), POLLIN, 0});
   }
   void Service() {
+    if (conn_ && !reading) return;
     if (!conn_) {
       conn_.Reset(accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (conn_) ++accepted;
@@ -88,6 +90,7 @@ class Board {
 
   int port = 0;
   int accepted = 0;
+  bool reading = true;  // false: the call's bytes wait in the kernel
   std::string received;
   bool hung_up = false;
 
@@ -222,6 +225,37 @@ TEST_F(ModemLineTest, TheSynchOfATelnetServerIsNoData) {
   board.SendUrgent('!');
   board.Send("cd");
   EXPECT_TRUE(DteEndsWith("ab!cd")) << dte;
+}
+
+// A board that stops reading until every buffer on the way is full, then reads again: the call
+// stays up and every byte arrives, in order.
+TEST_F(ModemLineTest, ABoardThatStopsReadingLosesNothing) {
+  WriteHostsFile("HARBELIN.HOSTS", "555-0199 raw:127.0.0.1:" + std::to_string(board.port) + "\n");
+  Type("ATE0\r");
+  Dial("555-0199", "\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return board.connected(); }));
+  board.reading = false;
+  std::string text(64 * 1024 * 1024, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
+  size_t sent = 0;
+  for (int refused = 0; sent < text.size() && refused < 20;) {
+    const size_t n = modem().Send(reinterpret_cast<const uint8_t*>(text.data()) + sent,
+                                  std::min<size_t>(4096, text.size() - sent));
+    sent += n;
+    refused = n == 0 ? refused + 1 : 0;
+    driver.PumpOnce(n == 0 ? 5 : 0);
+  }
+  ASSERT_LT(sent, text.size()) << "the buffers never filled";
+  EXPECT_TRUE(modem().Carrier());
+
+  board.reading = true;
+  Type(text.substr(sent, 1024 * 1024));
+  const size_t total = sent + 1024 * 1024;
+  ASSERT_TRUE(PumpUntil([&] { return board.received.size() >= total; }, 20000))
+      << board.received.size() << " of " << total;
+  EXPECT_TRUE(board.received == text.substr(0, total));
+  EXPECT_TRUE(modem().Carrier());
+  EXPECT_FALSE(Contains(dte, "NO CARRIER")) << dte;
 }
 
 TEST_F(ModemLineTest, EscapeHoldsTheCallAndH0HangsUp) {
