@@ -34,12 +34,13 @@ std::optional<std::string> AnswerInBox(const CallQuestion& question) {
   switch (question.kind) {
     case CallQuestion::Kind::kYesNo:
       Write(Cut(question.prompt, kWidth - 1));
-      if (AskYesNo() == 'Y') answer = "y";
+      if (AskYesNo(CallQuestionWithdrawn) == 'Y') answer = "y";
       break;
     case CallQuestion::Kind::kText: {
       const std::string_view prompt = Cut(question.prompt, kWidth / 2);
       Write(prompt);
-      answer = InputAnswer(kWidth - static_cast<int>(prompt.size()), question.echo);
+      answer = InputAnswer(kWidth - static_cast<int>(prompt.size()), question.echo,
+                           CallQuestionWithdrawn);
       break;
     }
     case CallQuestion::Kind::kNotice:

@@ -13,7 +13,8 @@ namespace harbelin {
 // Shows the question in a box in the dialog colour, its lines above the prompt, and returns the
 // answer: "y" for Y to a yes-or-no question (N or Esc refuse); the text typed for a prompt,
 // hidden unless the question echoes (Esc cancels); nothing for a notice, shown until a key.
-// The screen is as it was afterwards.
+// A question that the call withdraws meanwhile (its board hung up) closes its box at once. The
+// screen is as it was afterwards.
 std::optional<std::string> AnswerInBox(const CallQuestion& question);
 
 }  // namespace harbelin

@@ -4,6 +4,7 @@
 
 #include "platform/ascii.h"
 #include "platform/console/console.h"
+#include "platform/wake.h"
 #include "ui/help.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
@@ -18,7 +19,19 @@ struct EditMode {
   std::optional<uint8_t> topic;  // F1 shows this help section
   bool echo = true;              // false: what is typed is not shown
   bool esc_cancels = false;      // Esc ends the edit with nullopt
+  std::function<bool()> moot{};  // ends the edit with nullopt when it comes true
 };
+
+// Waits until a key is waiting (true) or moot() holds (false); the line's wake-ups let it look.
+bool AwaitKey(const std::function<bool()>& moot) {
+  Console& console = TheConsole();
+  for (;;) {
+    ConsumeLineActivity();
+    if (moot()) return false;
+    if (console.KeyPressed()) return true;
+    console.Wait(-1);
+  }
+}
 
 std::optional<std::string> EditLine(std::string_view default_text, int width, EditMode mode) {
   const std::string start(default_text.substr(0, kMaxString));
@@ -27,6 +40,10 @@ std::optional<std::string> EditLine(std::string_view default_text, int width, Ed
   std::string text = start;
   Write(text);
   for (;;) {
+    if (mode.moot && !AwaitKey(mode.moot)) {
+      WriteLine();
+      return std::nullopt;
+    }
     const ExtKey key = ReadExtKey();
     if (mode.topic && key.character == 0 && key.scan == scan::kF1) HelpViewer(*mode.topic);
     if (key.character == kEnter) break;
@@ -76,12 +93,14 @@ std::string InputLineHelp(std::string_view default_text, int width, uint8_t topi
   return *EditLine(default_text, width, {.topic = topic});
 }
 
-std::optional<std::string> InputAnswer(int width, bool echo) {
-  return EditLine("", width, {.topic = std::nullopt, .echo = echo, .esc_cancels = true});
+std::optional<std::string> InputAnswer(int width, bool echo, const std::function<bool()>& moot) {
+  return EditLine("", width,
+                  {.topic = std::nullopt, .echo = echo, .esc_cancels = true, .moot = moot});
 }
 
-uint8_t AskYesNo() {
+uint8_t AskYesNo(const std::function<bool()>& moot) {
   for (;;) {
+    if (moot && !AwaitKey(moot)) return kEsc;
     const uint8_t key = AsciiUpper(ReadKey());
     if (key == kEsc || key == 'N' || key == 'Y') return key;
   }

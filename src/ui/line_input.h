@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,12 +31,14 @@ std::string InputLine(std::string_view default_text, int width);
 // InputLine in which F1 shows the help section topic; editing then goes on unchanged.
 std::string InputLineHelp(std::string_view default_text, int width, uint8_t topic);
 // Edits an answer that starts empty as InputLine does, except that Esc cancels (nullopt) and,
-// with echo false, nothing typed is shown (a password): the field stays shaded.
-std::optional<std::string> InputAnswer(int width, bool echo);
+// with echo false, nothing typed is shown (a password): the field stays shaded. When moot()
+// comes true while it waits for a key (the line woke it), it ends with nullopt too.
+std::optional<std::string> InputAnswer(int width, bool echo, const std::function<bool()>& moot);
 
 // Reads keys until Y, N (either case) or Esc; returns 'Y', 'N' or 27. The two codes of an
-// extended key are tested like typed characters.
-uint8_t AskYesNo();
+// extended key are tested like typed characters. With moot given, moot() coming true while it
+// waits for a key (the line woke it) ends it too, with 27.
+uint8_t AskYesNo(const std::function<bool()>& moot = {});
 
 // A one-line prompt box between columns x1 and x2 (rows 12 to 14) in colour attr: writes the
 // prompt, edits the answer with InputLine (topic < 0) or InputLineHelp (topic), closes the box.

@@ -176,11 +176,13 @@ void TestSshd::Start() {
          << "\nPidFile none\nUsePAM yes\nPasswordAuthentication yes\n"
          << "KbdInteractiveAuthentication " << (options_.keyboard_interactive ? "yes" : "no")
          << "\nPubkeyAuthentication no\nAuthorizedKeysFile none\nStrictModes no\n"
-            "PrintMotd no\nPrintLastLog no\nUseDNS no\nLogLevel VERBOSE\n"
-            // Only the open user's empty password is a login; asking PAM for anyone else's
-            // empty password would spoil the keyboard-interactive login that follows.
-            "PermitEmptyPasswords no\nMatch User "
-         << kOpenUser << "\n  PermitEmptyPasswords yes\n";
+            "PrintMotd no\nPrintLastLog no\nUseDNS no\nLogLevel VERBOSE\n";
+  if (options_.login_grace_seconds > 0) {
+    config << "LoginGraceTime " << options_.login_grace_seconds << "\n";
+  }
+  // Only the open user's empty password is a login; asking PAM for anyone else's empty password
+  // would spoil the keyboard-interactive login that follows.
+  config << "PermitEmptyPasswords no\nMatch User " << kOpenUser << "\n  PermitEmptyPasswords yes\n";
   WriteWholeFile(dir_ / "sshd_config", config.str());
   // The server's own users, and no log of the system's gets its logins.
   const std::string script =

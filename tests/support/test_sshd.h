@@ -35,6 +35,7 @@ class TestSshd {
 
   struct Options {
     bool keyboard_interactive = true;  // offered besides "password"
+    int login_grace_seconds = 0;       // how long a caller may take to log in; 0: sshd's own
   };
 
   // Why no test server can run on this machine, or empty when it can.

@@ -25,6 +25,8 @@ std::mutex g_mutex;
 std::string g_password;
 CallAnswerer g_answerer;
 std::deque<std::shared_ptr<AskedQuestion::Slot>> g_waiting;
+// The question whose answer runs now; only the foreground uses it.
+std::shared_ptr<AskedQuestion::Slot> g_answering;
 
 void Post(std::shared_ptr<AskedQuestion::Slot> slot) {
   {
@@ -69,7 +71,9 @@ bool AnswerCallQuestions() {
     any = true;
     // The box runs without the lock: the call may withdraw its question meanwhile.
     answering = true;
+    g_answering = slot;
     std::optional<std::string> answer = answerer ? answerer(slot->question) : std::nullopt;
+    g_answering.reset();
     answering = false;
     std::lock_guard<std::mutex> lock(g_mutex);
     if (slot->withdrawn || slot->question.kind == CallQuestion::Kind::kNotice) continue;
@@ -77,6 +81,11 @@ bool AnswerCallQuestions() {
     slot->answered = true;
     if (slot->event) PostEvent(slot->event.get());
   }
+}
+
+bool CallQuestionWithdrawn() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_answering && g_answering->withdrawn;
 }
 
 void PostCallNotice(std::vector<std::string> lines) {
@@ -92,8 +101,11 @@ AskedQuestion::AskedQuestion(CallQuestion question) : slot_(std::make_shared<Slo
 }
 
 AskedQuestion::~AskedQuestion() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot_->withdrawn = true;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    slot_->withdrawn = true;
+  }
+  NotifyLineActivity();  // a box that shows it closes
 }
 
 int AskedQuestion::fd() const {

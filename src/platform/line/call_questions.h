@@ -43,6 +43,10 @@ void SetCallAnswerer(CallAnswerer answerer);
 // The foreground's side: answers the questions and shows the notices waiting, in the order they
 // came; returns whether there were any. Does nothing when called from within an answer.
 bool AnswerCallQuestions();
+// Within an answer: whether the call has withdrawn the question being answered (its board hung
+// up, or the call was ended); the answerer then stops waiting, and what it returns is dropped.
+// The foreground's line wait is woken when that happens.
+bool CallQuestionWithdrawn();
 
 // Posts a notice, shown the next time the foreground waits, whatever becomes of the call.
 void PostCallNotice(std::vector<std::string> lines);
