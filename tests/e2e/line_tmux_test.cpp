@@ -11,14 +11,13 @@
 namespace harbelin {
 namespace {
 
-// A flood three and a half times the 8 KiB receive ring, so that it wraps round the ring's end
-// again and again: the screen shows its last lines and the capture holds every byte, in order.
+// A flood three and a half times the 8 KiB receive ring that comes while a box holds the
+// foreground: the ring fills across its end, then wraps round it again and again as the terminal
+// catches up. The screen shows the flood's last lines and the capture holds every byte, in order.
 TEST_F(HarbelinTmuxTest, AFloodThroughTheWholeReceiveRingArrivesExactly) {
   ASSERT_TRUE(StartOnTcpBoard());
-  pane_->Keys("C-Home");
-  ASSERT_TRUE(WaitForBox("Write to what filename? capture.txt")) << pane_->History();
-  pane_->Keys("Enter");
-  ASSERT_TRUE(WaitBoxGone("Write to what filename?"));
+  board_->Send("a few bytes first, so that the ring's start is not its first cell\r\n");
+  ASSERT_TRUE(pane_->WaitForText("a few bytes first")) << pane_->History();
   std::string flood;
   char line[64];
   for (int i = 1; i <= 1000; ++i) {
@@ -27,7 +26,11 @@ TEST_F(HarbelinTmuxTest, AFloodThroughTheWholeReceiveRingArrivesExactly) {
     flood += line;
   }
   ASSERT_GT(flood.size(), 3 * 8192u);
+  pane_->Keys("C-Home");
+  ASSERT_TRUE(WaitForBox("Write to what filename? capture.txt")) << pane_->History();
   board_->Send(flood);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the ring fills meanwhile
+  pane_->Keys("Enter");
   ASSERT_TRUE(pane_->WaitForRow(24, "line 1000 of the flood, ******|")) << pane_->History();
   for (int row = 1; row <= 23; ++row) {
     const int i = 1000 - 24 + row;
