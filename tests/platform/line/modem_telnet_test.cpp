@@ -406,6 +406,11 @@ TEST_F(ModemLineTest, TalksToTheSystemTelnetd) {
     PumpFor(500);  // telnetd's options, answered, and the session starts
     Type("hello telnetd\r");
     EXPECT_TRUE(PumpUntil([&] { return Contains(dte, "hello telnetd"); })) << dte;
+    // Ctrl-C flushes the pty's output, which telnetd follows with its Synch (IAC as urgent
+    // data, then DM); cat ends, and so does the call. The DM is no data.
+    Type("\x03");
+    EXPECT_TRUE(DteEndsWith("NO CARRIER\r\n")) << dte;
+    EXPECT_FALSE(Contains(dte, "\xF2")) << dte;
   }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
