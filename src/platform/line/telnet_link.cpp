@@ -8,6 +8,9 @@
 namespace harbelin {
 namespace {
 
+static_assert(TelnetOptions::kWill == TELNET_WILL && TelnetOptions::kWont == TELNET_WONT &&
+              TelnetOptions::kDo == TELNET_DO && TelnetOptions::kDont == TELNET_DONT);
+
 // What the link agrees to when the board asks: what we will do, and what we let the board do.
 // Anything else is refused.
 TelnetOptions::Accepted AcceptedOptions() {
