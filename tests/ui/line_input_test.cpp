@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console/console.h"
+#include "platform/wake.h"
 #include "ui_fixture.h"
 
 namespace harbelin {
@@ -115,6 +116,26 @@ TEST_F(LineInputTest, ReadExtKeyAndAskYesNo) {
     EXPECT_EQ(AskYesNo(), c.answer) << c.keys;
     EXPECT_EQ(console.PendingKeys(), 0u);
   }
+}
+
+// An answer whose question goes away while it waits for a key (the line wakes it) ends at once,
+// with what was typed so far dropped; keys typed before that are taken as ever.
+TEST_F(LineInputTest, AnAnswerEndsWhenItsQuestionGoes) {
+  bool gone = false;
+  console.on_wait = [&] {
+    gone = true;
+    NotifyLineActivity();
+  };
+  auto moot = [&] { return gone; };
+  console.Type("sec");
+  EXPECT_EQ(InputAnswer(20, false, moot), std::nullopt);
+  EXPECT_EQ(console.PendingKeys(), 0u);
+  gone = false;
+  EXPECT_EQ(AskYesNo(moot), 27);
+  gone = false;
+  console.Type("ok\r");
+  EXPECT_EQ(InputAnswer(20, true, moot), "ok");
+  console.on_wait = nullptr;
 }
 
 }  // namespace
