@@ -1,4 +1,6 @@
 #!/bin/sh
-# YModem upload with lrzsz. Called as: yup.bat PORT FILE
+# YModem upload with lrzsz. Called as: yup.bat PORT FILE... (a wildcard typed at the prompt
+# gives one argument for each file)
 # The line is this script's standard input and output; its progress goes to standard error.
-exec sb -- "$2"
+shift
+exec sb -- "$@"

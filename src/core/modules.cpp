@@ -3,12 +3,14 @@
 #include "ansi/ansi.h"
 #include "config/dial_entry.h"
 #include "core/screen_commands.h"
+#include "core/terminal.h"
 #include "core/terminal_commands.h"
 #include "dialing/dialing_commands.h"
 #include "messages/message_commands.h"
 #include "platform/dos/printer.h"
 #include "script/script.h"
 #include "serial/com.h"
+#include "session/hooks.h"
 #include "session/key_table.h"
 #include "setup/setup_module.h"
 #include "transfer/transfer_module.h"
@@ -31,6 +33,7 @@ void StartModules() {
   RegisterMessageCommands();
   StartDialing();
   StartTransfer();
+  Hooks.ShowReceived = ShowReceived;
 }
 
 }  // namespace harbelin

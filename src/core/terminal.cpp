@@ -165,6 +165,11 @@ bool ReceiveStep(Screen& screen, size_t most) {
   return true;
 }
 
+void ShowReceived(std::string_view bytes) {
+  Receiver& receiver = TheReceiver();
+  for (const char c : bytes) receiver.Take(static_cast<uint8_t>(c), Scr(), sink);
+}
+
 void TerminalPass() {
   // What the key and receive steps write goes under a script's message boxes.
   HideMessageBoxes();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/console/screen.h"
 
@@ -21,5 +22,9 @@ void TerminalPass();
 // byte and the rest of an escape sequence it begins, and shows them on `screen` (the
 // terminal's, or the live terminal kept behind a viewer); false when none waits.
 bool ReceiveStep(Screen& screen, size_t most = 1);
+
+// Takes bytes from the line that are not in the ring, on the terminal's screen, as the receive
+// step takes the ring's; an escape sequence they leave open goes on with the ring's next byte.
+void ShowReceived(std::string_view bytes);
 
 }  // namespace harbelin

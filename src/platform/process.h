@@ -13,6 +13,9 @@ struct SpawnOptions {
   int stdin_fd = -1;   // becomes the child's standard input; -1 keeps ours
   int stdout_fd = -1;  // becomes its standard output (it may be stdin_fd); -1 keeps ours
   bool quiet = false;  // its standard output and error go to /dev/null
+  // It leads a process group of its own (its pid is the group's), so that a signal to the group
+  // reaches whatever it starts as well.
+  bool own_group = false;
 };
 
 // Starts args[0] (looked up in PATH) with args; the child's pid, or -1 when it cannot start.

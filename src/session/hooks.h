@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace harbelin {
 
@@ -16,6 +17,10 @@ struct SessionHooks {
   // number is reported in a box) through the redialer; true when the call was connected (a
   // script's #DIAL calls it).
   std::function<bool(int entry_number)> DialDirectoryEntry;
+  // Filled by core/: takes bytes that came from the line, ahead of what the receive ring holds,
+  // as the terminal's receive step takes the ring's (screen, printer, capture, RecentText and
+  // the download triggers); transfer/ gives it what a transfer program left unread.
+  std::function<void(std::string_view bytes)> ShowReceived;
 };
 extern SessionHooks Hooks;
 

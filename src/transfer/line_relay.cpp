@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "platform/console/console.h"
+#include "platform/console/keys.h"
 #include "platform/dos/dos_system.h"
+#include "platform/fd_io.h"
 #include "platform/pc/io_ports.h"
 #include "platform/unique_fd.h"
 #include "platform/wake.h"
@@ -22,35 +27,60 @@
 namespace harbelin {
 namespace {
 
-// Bytes taken from the receive ring and not yet given to the program; more wait in the ring.
-constexpr size_t kToProgramLimit = 16 * 1024;
+using Clock = std::chrono::steady_clock;
+
 constexpr size_t kReadChunk = 16 * 1024;
+// With a process descriptor the program's end wakes the wait, and so does a change of the
+// carrier; the carrier is still looked at this often. Without one the end is looked for often.
 constexpr int kCarrierCheckMs = 1000;
-// Without a process descriptor to wake the wait, the program's end is looked for this often.
 constexpr int kExitCheckMs = 100;
 // What the program wrote last may take this long to go out before the line is given back.
 constexpr int kFinalSendMs = 5000;
-constexpr int kTransmitWaitMs = 50;
+// A program told to end has this long before it is killed.
+constexpr auto kKillAfter = std::chrono::seconds(2);
+// A second Esc this soon after the first ends the program; one alone may be a stray key.
+constexpr auto kSecondEscape = std::chrono::seconds(3);
+
+constexpr std::string_view kEscapeAgain = "\r\nPress Esc again to end the transfer.\r\n";
+
+int MsUntil(Clock::time_point when) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
+  return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
 
 class Relay {
  public:
-  Relay(int pid, int io)
-      : pid_(pid), io_(io), process_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+  // theirs: our copy of the program's end of the stream, kept so that what it leaves unread can
+  // be read back once it has ended.
+  Relay(int pid, int io, int theirs)
+      : pid_(pid),
+        io_(io),
+        theirs_(theirs),
+        process_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+  // A halt (a terminating signal seen by the console) leaves through here: the program ends
+  // before this one does.
+  ~Relay() {
+    if (!reaped_) EndNow();
+  }
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
 
-  int Run() {
+  RelayResult Run() {
     const bool had_carrier = com_carrier();
-    bool hung_up = false;
     for (;;) {
       const bool moved = Move();
       if (std::optional<int> status = Reaped()) {
         Finish();
-        return *status;
+        return {*status, end_, Unread()};
       }
-      if (!hung_up && had_carrier && !com_carrier()) {
-        kill(pid_, SIGHUP);
-        hung_up = true;
+      if (had_carrier && !com_carrier()) Stop(SIGHUP, ProgramEnd::kCarrier);
+      if (TerminationRequested() != 0) Stop(SIGTERM, ProgramEnd::kTerminated);
+      if (kill_at_ && Clock::now() >= *kill_at_) {
+        kill(-pid_, SIGKILL);
+        kill_at_.reset();
       }
       if (!moved) Wait();
+      TakeKeys();
     }
   }
 
@@ -58,21 +88,21 @@ class Relay {
   // Everything that can move without waiting; whether anything did.
   bool Move() {
     bool moved = false;
-    while (to_program_.size() < kToProgramLimit && !com_rx_empty()) {
-      to_program_.push_back(com_rx());
+    // Straight from the ring, as far as the program's input takes them: what it never reads
+    // stays in the stream or the ring.
+    while (input_room_) {
+      const std::span<const uint8_t> held = com_rx_peek();
+      if (held.empty()) break;
+      const ssize_t n = send(io_, held.data(), held.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n <= 0) {
+        input_room_ = false;
+        input_open_ = n < 0 && (errno == EAGAIN || errno == EINTR);
+        break;
+      }
+      com_rx_take(static_cast<size_t>(n));
       moved = true;
     }
-    if (!to_program_.empty()) {
-      const ssize_t n =
-          send(io_, to_program_.data(), to_program_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) {
-        to_program_.erase(to_program_.begin(), to_program_.begin() + n);
-        moved = true;
-      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        to_program_.clear();  // the program closed its input: what it would have read is lost
-      }
-    }
-    if (to_line_.empty() && output_open_) ReadProgram();
+    if (to_line_.empty()) ReadProgram();
     while (sent_ < to_line_.size() && com_tx_ready()) {
       com_tx(to_line_[sent_++]);
       moved = true;
@@ -87,78 +117,139 @@ class Relay {
   void ReadProgram() {
     uint8_t buffer[kReadChunk];
     const ssize_t n = recv(io_, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n > 0) {
-      to_line_.insert(to_line_.end(), buffer, buffer + n);
-    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-      output_open_ = false;
+    if (n > 0) to_line_.insert(to_line_.end(), buffer, buffer + n);
+  }
+
+  // Blocks until a key, a byte from the line, the program's output or room for its input, its
+  // end, room in the transmit ring or a change of the carrier (an interrupt) can move something,
+  // or until it is time to kill it.
+  void Wait() {
+    pollfd fds[2];
+    size_t count = 0;
+    short io_events = to_line_.empty() ? POLLIN : 0;
+    if (!input_room_ && input_open_) io_events |= POLLOUT;
+    const size_t io_at = count;
+    fds[count++] = pollfd{io_, io_events, 0};
+    if (process_) fds[count++] = pollfd{process_.get(), POLLIN, 0};
+    // Cleared before the last looks at the rings, so that what comes after them still wakes it.
+    ConsumeLineActivity();
+    DisableInterrupts();
+    const bool ready = (input_room_ && !com_rx_empty()) || (!to_line_.empty() && com_tx_ready());
+    if (!ready) WakeForegroundOnInterrupt();
+    EnableInterrupts();
+    if (ready) return;
+    int timeout_ms = process_ ? kCarrierCheckMs : kExitCheckMs;
+    if (kill_at_) timeout_ms = std::min(timeout_ms, MsUntil(*kill_at_));
+    TheConsole().WaitAlso(timeout_ms, std::span(fds, count));
+    if ((fds[io_at].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) input_room_ = true;
+  }
+
+  // Esc twice in a row or Alt-H end the program; every other key is dropped.
+  void TakeKeys() {
+    Console& console = TheConsole();
+    while (console.KeyPressed()) {
+      const uint8_t key = console.ReadKey();
+      const uint8_t scan = key == 0 ? console.ReadKey() : 0;
+      if (key == 0 && scan == scan::kAltH) {
+        Stop(SIGTERM, ProgramEnd::kAltH);
+      } else if (key != 27) {
+        escape_at_.reset();
+      } else if (escape_at_ && Clock::now() - *escape_at_ <= kSecondEscape) {
+        Stop(SIGTERM, ProgramEnd::kEscape);
+      } else {
+        escape_at_ = Clock::now();
+        (void)WriteAll(STDERR_FILENO, kEscapeAgain);
+      }
     }
   }
 
-  // Blocks until a byte from the line, the program's output or input room, its end, or room in
-  // the transmit ring (an interrupt) can move something.
-  void Wait() {
-    if (!to_line_.empty()) {
-      const uint32_t seen = InterruptCount();
-      if (!com_tx_ready()) HaltUntilInterrupt(seen, kTransmitWaitMs);
-      return;
-    }
-    pollfd fds[3];
-    nfds_t count = 0;
-    short io_events = output_open_ ? POLLIN : 0;
-    if (!to_program_.empty()) io_events |= POLLOUT;
-    if (io_events != 0) fds[count++] = pollfd{io_, io_events, 0};
-    if (process_) fds[count++] = pollfd{process_.get(), POLLIN, 0};
-    if (to_program_.size() < kToProgramLimit) {
-      // Cleared before the last look at the ring, so that a byte after it still wakes the poll.
-      ConsumeLineActivity();
-      if (!com_rx_empty()) return;
-      fds[count++] = pollfd{LineActivityFd(), POLLIN, 0};
-    }
-    poll(fds, count, process_ ? kCarrierCheckMs : kExitCheckMs);
+  // Tells the program (and whatever it started) to end, once; it is killed if it has not ended
+  // in two seconds.
+  void Stop(int signal, ProgramEnd why) {
+    if (end_ != ProgramEnd::kExited) return;
+    end_ = why;
+    Signal(signal);
+    kill_at_ = Clock::now() + kKillAfter;
+  }
+  void Signal(int signal) {
+    kill(-pid_, signal);
+    kill(-pid_, SIGCONT);  // a stopped program takes it too
   }
 
   std::optional<int> Reaped() {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == 0 || (done < 0 && errno == EINTR)) return std::nullopt;
+    reaped_ = true;
     if (done < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // Ends the program without the relay: SIGTERM, SIGKILL two seconds later, and reaps it.
+  void EndNow() {
+    Signal(SIGTERM);
+    const auto deadline = Clock::now() + kKillAfter;
+    while (!Reaped()) {
+      if (Clock::now() >= deadline) {
+        kill(-pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return;
+      }
+      pollfd end{process_.get(), POLLIN, 0};
+      poll(&end, process_ ? 1 : 0, std::min(MsUntil(deadline), kExitCheckMs));
+    }
+  }
+
   // The program has ended: what it wrote goes to the line, as long as the line takes it.
   void Finish() {
-    while (output_open_) {
+    for (;;) {
       const size_t before = to_line_.size();
       ReadProgram();
       if (to_line_.size() == before) break;  // nothing more without waiting
     }
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFinalSendMs);
-    while (sent_ < to_line_.size() && Clock::now() < deadline) {
+    while (sent_ < to_line_.size() && Clock::now() < deadline && TerminationRequested() == 0) {
       const uint32_t seen = InterruptCount();
       while (sent_ < to_line_.size() && com_tx_ready()) com_tx(to_line_[sent_++]);
-      if (sent_ < to_line_.size() && !com_tx_ready()) HaltUntilInterrupt(seen, kTransmitWaitMs);
+      if (sent_ < to_line_.size() && !com_tx_ready()) HaltUntilInterrupt(seen, 50);
     }
   }
 
-  int pid_, io_;
+  // What the program left unread in its input.
+  std::string Unread() const {
+    std::string unread;
+    char buffer[kReadChunk];
+    ssize_t n = 0;
+    while ((n = recv(theirs_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+      unread.append(buffer, static_cast<size_t>(n));
+    }
+    return unread;
+  }
+
+  const int pid_, io_, theirs_;
   UniqueFd process_;
-  std::vector<uint8_t> to_program_, to_line_;
+  std::vector<uint8_t> to_line_;
   size_t sent_ = 0;
-  bool output_open_ = true;
+  bool input_room_ = true, input_open_ = true;
+  bool reaped_ = false;
+  ProgramEnd end_ = ProgramEnd::kExited;
+  std::optional<Clock::time_point> kill_at_, escape_at_;
 };
 
 }  // namespace
 
-int RunOnTheLine(std::string_view command_line) {
+RelayResult RunOnTheLine(std::string_view command_line) {
   int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
   UniqueFd ours(pair[0]), theirs(pair[1]);
   fcntl(ours.get(), F_SETFL, O_NONBLOCK);
-  return RunCommandInterpreterOn(command_line, theirs.get(), [&](int pid) {
-    theirs.Reset();  // the program holds the only copy now, so its end closes the stream
-    return Relay(pid, ours.get()).Run();
+  RelayResult result;
+  result.status = RunCommandInterpreterOn(command_line, theirs.get(), [&](int pid) {
+    result = Relay(pid, ours.get(), theirs.get()).Run();
+    return result.status;
   });
+  return result;
 }
 
 }  // namespace harbelin

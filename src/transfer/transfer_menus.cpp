@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,13 +11,17 @@
 #include "config/config_record.h"
 #include "config/protocol_file.h"
 #include "platform/console/console.h"
+#include "platform/console/keys.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_system.h"
 #include "session/call_log.h"
+#include "session/hooks.h"
+#include "session/key_table.h"
 #include "session/send_text.h"
 #include "session/terminal_state.h"
 #include "transfer/line_relay.h"
 #include "transfer/transfer_dirs.h"
+#include "transfer/upload_files.h"
 #include "transfer/xmodem.h"
 #include "ui/failure_box.h"
 #include "ui/line_input.h"
@@ -64,15 +69,53 @@ std::string Decimal(unsigned n) {
   return std::to_string(n);
 }
 
-// A batch file of the start directory (its name matched without regard to case); "" when there
-// is none, or when the name is no plain file name.
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether a path lies inside the download directory, links followed.
+bool InDownloadDirectory(const std::string& path) {
+  char* real_file = realpath(path.c_str(), nullptr);
+  char* real_directory = realpath(DownloadDirectory(Terminal.StartDirectory).c_str(), nullptr);
+  const bool inside = real_file != nullptr && real_directory != nullptr &&
+                      std::string_view(real_file).starts_with(std::string(real_directory) + "/");
+  free(real_file);
+  free(real_directory);
+  return inside;
+}
+
+// A batch file: a plain name in the start directory (matched without regard to case), or a
+// program named by its whole path in setup. "" when there is none, or when the name is some
+// other path.
 std::string FindBatch(std::string_view name, const std::string& start_directory) {
+  if (name.starts_with('/')) return IsRegularFile(std::string(name)) ? std::string(name) : "";
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
     return {};
   }
   const std::string path = ResolveFileName(start_directory + "/" + std::string(name));
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
+  return IsRegularFile(path) ? path : std::string();
+}
+
+// Says on the terminal how a transfer program that did not end by itself ended.
+void TellEnd(ProgramEnd end) {
+  std::string_view text;
+  switch (end) {
+    case ProgramEnd::kEscape:
+      text = "Transfer ended with Esc.";
+      break;
+    case ProgramEnd::kAltH:
+      text = "Transfer ended with Alt-H.";
+      break;
+    case ProgramEnd::kCarrier:
+      text = "Transfer ended: the carrier was lost.";
+      break;
+    case ProgramEnd::kExited:
+    case ProgramEnd::kTerminated:
+      return;
+  }
+  if (WhereX() != 1) WriteLine();
+  WriteLine(text);
 }
 
 struct Batch {
@@ -112,7 +155,11 @@ bool RunBatch(const Batch& batch) {
   const std::string path = FindBatch(batch.name, Terminal.StartDirectory);
   if (path.empty()) {
     return fail("Cannot find the batch file " + std::string(batch.name),
-                "It must be in " + Terminal.StartDirectory);
+                "It must be in " + Terminal.StartDirectory + " or named from /");
+  }
+  if (InDownloadDirectory(path)) {
+    return fail("Cannot run " + std::string(batch.name),
+                "It is in the download directory, which a board can fill.");
   }
   if (batch.in_download_directory) {
     const std::string directory = DownloadDirectory(Terminal.StartDirectory);
@@ -131,9 +178,13 @@ bool RunBatch(const Batch& batch) {
   for (const std::string& arg : batch.args) line += " " + ShellQuote(arg);
   SaveAndClearScreen();
   if (!batch.heading.empty()) WriteLine(batch.heading);
-  RunOnTheLine(line);
+  const RelayResult ran = RunOnTheLine(line);
   CloseWindow();
   if (batch.in_download_directory) Enter(Terminal.StartDirectory);
+  TellEnd(ran.end);
+  if (!ran.unread.empty() && Hooks.ShowReceived) Hooks.ShowReceived(ran.unread);
+  // Alt-H still means what it means in the terminal.
+  if (ran.end == ProgramEnd::kAltH) RunKeyCommand(scan::kAltH);
   return true;
 }
 
@@ -156,30 +207,33 @@ void UploadMenu() {
       kUploadHot, table));
   if (choice == 0) return;
   Terminal.TransferFileName = AskUploadFile();
-  const std::string& file = Terminal.TransferFileName;
-  if (file.empty()) return;
-  if (!FileExists(file)) {
-    ShowFailure(Config().DialogColor, "Cannot find the file " + file, "Nothing was sent.");
+  const std::string& spec = Terminal.TransferFileName;
+  if (spec.empty()) return;
+  const UploadFiles files = ExpandUploadSpec(spec);
+  if (!files.missing.empty()) {
+    ShowFailure(Config().DialogColor, "Cannot find the file " + files.missing, "Nothing was sent.");
     return;
   }
-  WriteLog("Uploaded " + file);
+  WriteLog("Uploaded " + spec);
   if (choice == 1) {
-    SendTextFile(file, true);
+    for (const std::string& file : files.names) {
+      if (!SendTextFile(file, true)) return;
+    }
     return;
   }
-  const std::string on_disk = ResolveFileName(file);
   Batch batch;
   batch.show = true;
   if (choice <= 5) {
     static constexpr std::string_view kBatches[] = {"xcrcup.bat", "x1kup.bat", "yup.bat",
                                                     "zup.bat"};
     batch.name = kBatches[choice - 2];
-    batch.args = {Decimal(Config().Port), on_disk};
+    batch.args = {Decimal(Config().Port)};
   } else {
     batch.name = table[choice - 6].UploadBatch.view();
-    batch.args = {Decimal(Config().Port), Decimal(Config().Baud), on_disk};
+    batch.args = {Decimal(Config().Port), Decimal(Config().Baud)};
     batch.prefix = " /c ";
   }
+  batch.args.insert(batch.args.end(), files.names.begin(), files.names.end());
   RunBatch(batch);
 }
 

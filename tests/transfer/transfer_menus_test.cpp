@@ -196,5 +196,89 @@ TEST_F(TransferMenusTest, AutoDownloads) {
   EXPECT_EQ(Calls(), Dir() + "/downloads\n2\n");
 }
 
+TEST_F(TransferMenusTest, UploadsTakeWildcardsAndSeveralNames) {
+  for (const char* name :
+       {"a.zip", "B.ZIP", ".hidden.zip", "c.txt", "files/one.txt", "files/two.txt"}) {
+    fs::create_directories(fs::path(name).parent_path().empty() ? "."
+                                                                : fs::path(name).parent_path());
+    WriteWholeFile(name, "data");
+  }
+  fs::create_directories("dir.zip");
+  struct Case {
+    std::string keys, shown, calls, failure;
+  };
+  const Case cases[] = {
+      {"Z*.zip\r", "/c zup.bat 2 B.ZIP a.zip", "2\nB.ZIP\na.zip\n", ""},
+      {"Zfiles/*.TXT c.txt a.zip\r", "/c zup.bat 2 files/one.txt files/two.txt c.txt a.zip",
+       "2\nfiles/one.txt\nfiles/two.txt\nc.txt\na.zip\n", ""},
+      {"3c.txt *.txt\r", " /c SEND.BAT 2 19200 c.txt", "2\n19200\nc.txt\n", ""},
+      {"Z*.rar\r", "", "", "Cannot find the file *.rar | Nothing was sent."},
+      {"Za.zip not-here.zip\r", "", "", "Cannot find the file not-here.zip | Nothing was sent."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ClrScr();
+    console.at_keys.clear();
+    console.Type(c.keys);
+    UploadMenu();
+    if (c.failure.empty()) {
+      EXPECT_EQ(console.RowText(1).substr(0, c.shown.size() + 1), c.shown + " ");
+      EXPECT_EQ(Calls(), Dir() + "\n" + c.calls);
+      EXPECT_TRUE(Failures().empty());
+    } else {
+      EXPECT_EQ(Failures(), std::vector<std::string>{c.failure});
+      EXPECT_EQ(Calls(), "");
+    }
+  }
+  // The log keeps what was typed.
+  EXPECT_EQ(LogLines()[0], "Uploaded *.zip");
+}
+
+TEST_F(TransferMenusTest, ProtocolProgramsByPathAndWithoutTheirExecuteBit) {
+  // Paths stored in the 30 characters of a protocol record.
+  char outside[] = "/tmp/hb-XXXXXX";
+  ASSERT_NE(mkdtemp(outside), nullptr);
+  const std::string program = std::string(outside) + "/up";
+  RecordingBatch(program);
+  fs::create_directories("sub");
+  RecordingBatch("sub/send.bat");
+  // A batch file as a DOS user writes it: no #! line, no execute bit.
+  WriteWholeFile("plain.bat", "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
+                                  Dir() + "/calls.txt\"\n");
+  chmod("plain.bat", 0644);
+  WriteWholeFile("up.txt", "data");
+  struct Case {
+    std::string batch, download_dir, calls, failure;
+  };
+  const Case cases[] = {
+      {program, "\\", Dir() + "\n2\n19200\nup.txt\n", ""},
+      {"plain.bat", "\\", Dir() + "\n2\n19200\nup.txt\n", ""},
+      {"sub/send.bat", "\\", "",
+       "Cannot find the batch file sub/send.bat | It must be in " + Dir()},
+      // A program in the download directory may be one a board sent.
+      {program, outside, "",
+       "Cannot run " + program + " | It is in the download directory, which a board can fill."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch);
+    ProtocolEntry entry;
+    entry.Name = "By path";
+    entry.UploadBatch = c.batch;
+    ASSERT_TRUE(WriteProtocolEntry(4, entry).ok());
+    Config().DownloadDir = c.download_dir;
+    console.at_keys.clear();
+    console.Type("4up.txt\r");
+    UploadMenu();
+    EXPECT_EQ(Calls(), c.calls);
+    if (c.failure.empty()) {
+      EXPECT_TRUE(Failures().empty()) << Failures()[0];
+    } else {
+      ASSERT_EQ(Failures().size(), 1u);
+      EXPECT_EQ(Failures()[0].substr(0, c.failure.size()), c.failure);
+    }
+  }
+  fs::remove_all(outside);
+}
+
 }  // namespace
 }  // namespace harbelin

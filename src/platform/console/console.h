@@ -3,7 +3,10 @@
 // in-memory one (memory_console.h) serves the tests.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -76,6 +79,14 @@ class Console {
   // Leaves and re-enters full-screen mode around a program that gets the user's terminal.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // As Suspend, for a program that writes on the user's terminal but takes no keys from it (a
+  // transfer program on the line): the keyboard stays this program's, read without echo, and
+  // its keys wait in the queue as ever. Resume ends it.
+  virtual void SuspendScreen() { Suspend(); }
+  // As Wait, and an event on one of fds (its revents set) ends it too, as kLine: for a wait on
+  // another program's descriptors in which keys still count. This one looks at the keys, then
+  // polls the line's wake-up and fds.
+  virtual WaitResult WaitAlso(int timeout_ms, std::span<pollfd> fds);
 
  protected:
   Screen screen_;

@@ -23,6 +23,8 @@ class KeyDecoder {
   void Idle();
   // Forgets a partly received key (after another program had the terminal).
   void Reset();
+  // Whether a key is partly received (Idle would settle it).
+  bool Pending() const { return state_ != State::kGround; }
 
   // The decoded key bytes, oldest first; the caller pops them.
   std::deque<uint8_t>& keys() { return keys_; }

@@ -23,6 +23,7 @@
 
 #include "platform/console/cp437.h"
 #include "platform/exit_hooks.h"
+#include "platform/fatal.h"
 #include "platform/fd_io.h"
 #include "platform/wake.h"
 
@@ -58,6 +59,8 @@ SCREEN* curses_screen = nullptr;
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t pending_winch = 0;
 volatile sig_atomic_t in_full_screen = 0;
+// The terminal's modes are this program's raw keyboard while a program has the screen.
+volatile sig_atomic_t keyboard_raw = 0;
 termios shell_modes{};
 // The terminal's strings that leave full-screen mode, written by the handlers as they are.
 char restore_text[512];
@@ -68,9 +71,12 @@ bool exit_handler_registered = false;
 
 // Async-signal-safe: puts the terminal back into the user's modes.
 void EmergencyRestore() {
-  if (!in_full_screen) return;
+  if (!in_full_screen && !keyboard_raw) return;
+  if (in_full_screen) {
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore_text, restore_length);
+  }
   in_full_screen = 0;
-  [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore_text, restore_length);
+  keyboard_raw = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
 }
 
@@ -348,8 +354,8 @@ bool TerminalConsole::KeyPressed() {
 
 uint8_t TerminalConsole::ReadKey() {
   CheckTermination();
-  // The program wants a key, so the screen is its own again.
-  if (suspended_) Resume();
+  // The program wants a key, so the screen is its own again (unless only the screen was lent).
+  if (suspended_ && !screen_lent_) Resume();
   for (;;) {
     if (KeysEnded() || closed_) return 27;  // Esc ends whatever waits for a key
     if (KeysDeliverable()) {
@@ -374,7 +380,12 @@ WaitResult TerminalConsole::WaitLine(int timeout_ms) {
   return WaitFor(timeout_ms, false);
 }
 
-WaitResult TerminalConsole::WaitFor(int timeout_ms, bool waiting_keys_count) {
+WaitResult TerminalConsole::WaitAlso(int timeout_ms, std::span<pollfd> fds) {
+  return WaitFor(timeout_ms, true, fds);
+}
+
+WaitResult TerminalConsole::WaitFor(int timeout_ms, bool waiting_keys_count,
+                                    std::span<pollfd> also) {
   CheckTermination();
   const int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
   const size_t keys_before = decoder_.keys().size();
@@ -398,7 +409,7 @@ WaitResult TerminalConsole::WaitFor(int timeout_ms, bool waiting_keys_count) {
         wait_ms = until_frame;
       }
     }
-    const PollResult polled = PollOnce(wait_ms, true);
+    const PollResult polled = PollOnce(wait_ms, true, also);
     CheckTermination();
     if (key_came()) return WaitResult::kKey;
     if (polled.line) return WaitResult::kLine;
@@ -485,9 +496,27 @@ void TerminalConsole::Suspend() {
   PrintGrid();
 }
 
+void TerminalConsole::SuspendScreen() {
+  if (suspended_ || closed_) return;
+  Suspend();
+  // endwin gave the terminal its shell modes; the keys stay ours, unechoed and unsignalled,
+  // while the other program's output is still shown as the shell shows it, also from a
+  // process group in the background (TOSTOP off).
+  termios keys = shell_modes;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN | TOSTOP);
+  keys.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  if (!terminal_gone_) tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  keyboard_raw = 1;
+  screen_lent_ = true;
+}
+
 void TerminalConsole::Resume() {
   if (!suspended_ || closed_) return;
   suspended_ = false;
+  screen_lent_ = false;
+  keyboard_raw = 0;
   in_full_screen = 1;
   decoder_.Reset();
   // The other program may have left anything on the terminal, and its size may have changed.
@@ -502,12 +531,14 @@ bool TerminalConsole::TakeEscape() {
   return KeysEnded() || closed_ || TakeEscapeKey(decoder_.keys());
 }
 
-TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch_line) {
-  pollfd fds[3];
+TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch_line,
+                                                      std::span<pollfd> also) {
+  pollfd fds[3 + kMostAlso];
+  Check(also.size() <= kMostAlso, "too many descriptors for the console's wait");
   nfds_t count = 0;
   fds[count++] = pollfd{wake_pipe[0], POLLIN, 0};
   int tty = -1, line = -1;
-  const bool reading = !terminal_gone_ && !suspended_ && !closed_;
+  const bool reading = !terminal_gone_ && (!suspended_ || screen_lent_) && !closed_;
   // Keys read ahead by curses do not show in a poll of the terminal: take them first.
   if (reading && input_held_ && decoder_.keys().size() < kMaxPendingKeys) ReadKeys();
   if (reading && !input_held_) {
@@ -518,10 +549,17 @@ TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch
     line = static_cast<int>(count);
     fds[count++] = pollfd{LineActivityFd(), POLLIN, 0};
   }
+  const nfds_t first_also = count;
+  for (const pollfd& fd : also) fds[count++] = pollfd{fd.fd, fd.events, 0};
   int ready = poll(fds, count, timeout_ms);
   if (ready < 0) {
     TakeSignals();
     return PollResult{false, true};
+  }
+  bool other = false;
+  for (size_t i = 0; i < also.size(); ++i) {
+    also[i].revents = fds[first_also + i].revents;
+    other = other || also[i].revents != 0;
   }
   const bool signal = fds[0].revents != 0;
   if (signal) TakeSignals();
@@ -529,10 +567,14 @@ TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch
     ReadKeys();
     if ((fds[tty].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone_ = true;
   }
-  return PollResult{line >= 0 && (fds[line].revents & POLLIN) != 0, signal};
+  return PollResult{other || (line >= 0 && (fds[line].revents & POLLIN) != 0), signal};
 }
 
 void TerminalConsole::ReadKeys() {
+  if (screen_lent_) {
+    ReadRawKeys();
+    return;
+  }
   for (;;) {
     // A full queue stops the reading, until keys are taken; a key half read stays pending.
     input_held_ = decoder_.keys().size() >= kMaxPendingKeys;
@@ -606,6 +648,27 @@ void TerminalConsole::ReadKeys() {
         }
       }
     }
+  }
+  decoder_.Idle();
+}
+
+void TerminalConsole::ReadRawKeys() {
+  // What is there now; a key's sequence still open waits for its rest as long as curses would
+  // wait, then stands as typed.
+  int wait_ms = 0;
+  for (;;) {
+    input_held_ = decoder_.keys().size() >= kMaxPendingKeys;
+    if (input_held_) return;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, wait_ms) <= 0) break;
+    uint8_t bytes[256];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      terminal_gone_ = true;
+      return;
+    }
+    for (ssize_t i = 0; i < n; ++i) decoder_.Feed(bytes[i]);
+    wait_ms = decoder_.Pending() ? kEscapeDelayMs : 0;
   }
   decoder_.Idle();
 }

@@ -24,7 +24,9 @@
 // gives Esc, so that whatever still waits for a key ends; after SIGHUP nothing more is drawn.
 //
 // Between Suspend and Resume the terminal belongs to another program: keys are not read and
-// nothing is drawn; a ReadKey then resumes first.
+// nothing is drawn; a ReadKey then resumes first. Between SuspendScreen and Resume only the
+// screen does: keys are read as bytes from the terminal, set to neither echo them nor make
+// signals of them, and a ReadKey takes them without resuming.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,8 @@ class TerminalConsole : public Console {
   void Flush(bool force = false) override;
   void Suspend() override;
   void Resume() override;
+  void SuspendScreen() override;
+  WaitResult WaitAlso(int timeout_ms, std::span<pollfd> fds) override;
 
  private:
   // Writes the grid's rows as plain text (trailing blanks and blank rows at the end dropped).
@@ -82,16 +86,21 @@ class TerminalConsole : public Console {
   Glyph glyphs_[256];
   enum class ColourMode { kSixteen, kEightBold, kMonochrome };
 
-  // Wait and WaitLine: whether keys already waiting end the wait.
-  WaitResult WaitFor(int timeout_ms, bool waiting_keys_count);
+  // Wait, WaitLine and WaitAlso: whether keys already waiting end the wait, and the other
+  // descriptors whose events end it.
+  WaitResult WaitFor(int timeout_ms, bool waiting_keys_count, std::span<pollfd> also = {});
   // Polls the terminal and the signal pipe (and the line when watch_line) for up to
   // timeout_ms; reads keys and acts on signals. Says whether the line is ready and whether a
   // signal (or an interrupted poll) woke it.
   struct PollResult {
     bool line = false, signal = false;
   };
-  PollResult PollOnce(int timeout_ms, bool watch_line);
+  // At most this many other descriptors in a wait.
+  static constexpr size_t kMostAlso = 4;
+  PollResult PollOnce(int timeout_ms, bool watch_line, std::span<pollfd> also = {});
   void ReadKeys();
+  // ReadKeys while the screen is lent: the terminal's bytes through the decoder.
+  void ReadRawKeys();
   void TakeSignals();
   void CheckTermination();
   void CheckSize();
@@ -127,6 +136,7 @@ class TerminalConsole : public Console {
   bool too_small_ = false;
   int host_rows_ = 0, host_cols_ = 0;
   bool suspended_ = false;
+  bool screen_lent_ = false;  // suspended with the keyboard kept (SuspendScreen)
   bool closed_ = false;
   bool terminal_gone_ = false;
   bool halt_thrown_ = false;

@@ -65,17 +65,22 @@ std::optional<std::string> FindBatchFile(std::string_view word) {
   return std::nullopt;
 }
 
-// Leaves the full-screen mode for the child and ignores the keyboard's signals meanwhile, as a
-// shell does while it waits for a command; both are undone on every way out.
+// Leaves the full-screen mode for the child (or only lends it the screen, keeping the keyboard)
+// and ignores the keyboard's signals meanwhile, as a shell does while it waits for a command;
+// both are undone on every way out.
 class ChildSession {
  public:
-  ChildSession() {
+  explicit ChildSession(bool keep_keyboard = false) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &saved_int_);
     sigaction(SIGQUIT, &ignore, &saved_quit_);
-    TheConsole().Suspend();
+    if (keep_keyboard) {
+      TheConsole().SuspendScreen();
+    } else {
+      TheConsole().Suspend();
+    }
   }
   ~ChildSession() {
     TheConsole().Resume();
@@ -181,9 +186,10 @@ int RunCommandInterpreter(std::string_view command_line) {
 
 int RunCommandInterpreterOn(std::string_view command_line, int io,
                             const std::function<int(int pid)>& serve) {
-  ChildSession session;
+  ChildSession session(true);
   SpawnOptions options;
   options.stdin_fd = options.stdout_fd = io;
+  options.own_group = true;
   const pid_t pid = Spawn(InterpreterCommand(command_line), options);
   return pid < 0 ? -1 : serve(pid);
 }

@@ -51,7 +51,9 @@ int RunCommandInterpreter(std::string_view command_line);
 // Runs the command interpreter as RunCommandInterpreter does, with its standard input and
 // output on io (one descriptor for both, such as a socket) and serve in place of the plain wait:
 // serve gets the program's process id once it runs and returns when the program has ended,
-// reaping it and giving its exit status. Standard error stays the user's terminal.
+// reaping it and giving its exit status. Standard error stays the user's terminal, but the
+// keyboard stays this program's (Console::SuspendScreen), and the program leads a process group
+// of its own (its pid), so that serve can end it with whatever it started.
 int RunCommandInterpreterOn(std::string_view command_line, int io,
                             const std::function<int(int pid)>& serve);
 

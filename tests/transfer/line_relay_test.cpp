@@ -1,0 +1,126 @@
+// A transfer program on a real line (a socat pty): what it writes reaches the peer whole, what it
+// leaves unread comes back for the terminal, and the keys and a terminating signal end it.
+#include "transfer/line_relay.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/console/keys.h"
+#include "platform/fd_io.h"
+#include "transfer/transfer_fixture.h"
+
+namespace harbelin {
+namespace {
+
+class LineRelayTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    UsePty();
+    peer = open(pty->peer().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(peer, 0);
+  }
+  void TearDown() override {
+    if (peer >= 0) close(peer);
+    ClearTerminationRequest();
+    TransferTest::TearDown();
+  }
+  // The peer sends bytes and they are in the receive ring.
+  void Arrive(const std::string& bytes) {
+    ASSERT_EQ(WriteAll(peer, bytes), 0);
+    ASSERT_TRUE(WaitUntil([&] { return com_rx_peek().size() >= bytes.size(); }, 5000));
+  }
+  // What the ring holds now, taken.
+  static std::string Ring() {
+    std::string held;
+    while (!com_rx_empty()) held.push_back(static_cast<char>(com_rx()));
+    return held;
+  }
+  int peer = -1;
+};
+
+TEST_F(LineRelayTest, WhatTheProgramDoesNotReadComesBack) {
+  Arrive("HELLO, and the rest it never reads");
+  const RelayResult ran = RunOnTheLine("/c dd bs=1 count=5 of=got 2>/dev/null; sleep 0.2");
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.end, ProgramEnd::kExited);
+  EXPECT_EQ(ReadWholeFile("got"), "HELLO");
+  EXPECT_EQ(ran.unread + Ring(), ", and the rest it never reads");
+}
+
+TEST_F(LineRelayTest, ABatchThatWritesAndEndsAtOnceGetsAllOfItOnTheLine) {
+  const std::string payload = RandomBytes(64 * 1024, 7);
+  WriteWholeFile("payload", payload);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    pollfd in{peer, POLLIN, 0};
+    while (received.size() < payload.size() && poll(&in, 1, 10000) > 0) {
+      const ssize_t n = read(peer, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+  });
+  const RelayResult ran = RunOnTheLine("/c cat payload");
+  reader.join();
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(received.size(), payload.size());
+  EXPECT_TRUE(received == payload);
+}
+
+TEST_F(LineRelayTest, EscTwiceOrAltHEndsTheProgramOneEscDoesNot) {
+  struct Case {
+    const char* name;
+    std::function<void()> keys;
+    const char* command;
+    int status;
+    ProgramEnd end;
+  };
+  const Case cases[] = {
+      {"Esc twice", [&] { console.Type("\x1b\x1b"); }, "/c sleep 30", 128 + SIGTERM,
+       ProgramEnd::kEscape},
+      {"Alt-H", [&] { console.Extended(scan::kAltH); }, "/c sleep 30", 128 + SIGTERM,
+       ProgramEnd::kAltH},
+      {"Esc, a key, Esc",
+       [&] {
+         console.Type(
+             "\x1b"
+             "a\x1b");
+       },
+       "/c sleep 0.5", 0, ProgramEnd::kExited},
+      // A batch file that does not exec its program: the program ends with it.
+      {"Esc twice, a program under the shell", [&] { console.Type("\x1b\x1b"); },
+       "/c sleep 30; echo not reached", 128 + SIGTERM, ProgramEnd::kEscape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.keys();
+    const auto start = std::chrono::steady_clock::now();
+    const RelayResult ran = RunOnTheLine(c.command);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.end, c.end);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(console.PendingKeys(), 0u);
+  }
+}
+
+TEST_F(LineRelayTest, ATerminatingSignalEndsTheProgram) {
+  std::thread signal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RequestTermination(SIGTERM);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const RelayResult ran = RunOnTheLine("/c sleep 30");
+  signal.join();
+  EXPECT_EQ(ran.end, ProgramEnd::kTerminated);
+  EXPECT_EQ(ran.status, 128 + SIGTERM);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace
+}  // namespace harbelin
