@@ -66,14 +66,14 @@ class Relay {
   Relay& operator=(const Relay&) = delete;
 
   RelayResult Run() {
-    const bool had_carrier = com_carrier();
+    had_carrier_ = com_carrier();
     for (;;) {
       const bool moved = Move();
       if (std::optional<int> status = Reaped()) {
         Finish();
         return {*status, end_, Unread()};
       }
-      if (had_carrier && !com_carrier()) Stop(SIGHUP, ProgramEnd::kCarrier);
+      if (CarrierLost()) Stop(SIGHUP, ProgramEnd::kCarrier);
       if (TerminationRequested() != 0) Stop(SIGTERM, ProgramEnd::kTerminated);
       if (kill_at_ && Clock::now() >= *kill_at_) {
         kill(-pid_, SIGKILL);
@@ -85,6 +85,8 @@ class Relay {
   }
 
  private:
+  bool CarrierLost() const { return had_carrier_ && !com_carrier(); }
+
   // Everything that can move without waiting; whether anything did.
   bool Move() {
     bool moved = false;
@@ -201,7 +203,8 @@ class Relay {
     }
   }
 
-  // The program has ended: what it wrote goes to the line, as long as the line takes it.
+  // The program has ended: what it wrote goes to the line, as long as the line takes it (and
+  // has its carrier still).
   void Finish() {
     for (;;) {
       const size_t before = to_line_.size();
@@ -209,7 +212,8 @@ class Relay {
       if (to_line_.size() == before) break;  // nothing more without waiting
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFinalSendMs);
-    while (sent_ < to_line_.size() && Clock::now() < deadline && TerminationRequested() == 0) {
+    while (sent_ < to_line_.size() && Clock::now() < deadline && TerminationRequested() == 0 &&
+           !CarrierLost()) {
       const uint32_t seen = InterruptCount();
       while (sent_ < to_line_.size() && com_tx_ready()) com_tx(to_line_[sent_++]);
       if (sent_ < to_line_.size() && !com_tx_ready()) HaltUntilInterrupt(seen, 50);
@@ -232,7 +236,7 @@ class Relay {
   std::vector<uint8_t> to_line_;
   size_t sent_ = 0;
   bool input_room_ = true, input_open_ = true;
-  bool reaped_ = false;
+  bool reaped_ = false, had_carrier_ = false;
   ProgramEnd end_ = ProgramEnd::kExited;
   std::optional<Clock::time_point> kill_at_, escape_at_;
 };

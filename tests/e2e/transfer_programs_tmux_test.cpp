@@ -40,8 +40,18 @@ class TransferProgramsTmuxTest : public HarbelinTmuxTest {
                             body + "\n");
     chmod(bat.c_str(), 0755);
   }
-  // Harbelin on a raw TCP board, past the splash, its process number known.
-  ::testing::AssertionResult StartOnBoard() {
+  // Harbelin on a raw TCP board (or a telnet board called through the built-in modem), past
+  // the splash, its process number known.
+  ::testing::AssertionResult StartOnBoard(bool telnet = false) {
+    if (telnet) {
+      board_.emplace(TestBoard::Telnet::kBinary);
+      StartWithPid();
+      if (auto passed = PassSplash(); !passed) return passed;
+      pane_->Literal("ATDT 127.0.0.1:" + std::to_string(board_->port()));
+      pane_->Keys("Enter");
+      if (pane_->WaitForText("CONNECT 2400")) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "no connection:\n" << pane_->History();
+    }
     board_.emplace();
     StartWithPid(TcpLine());
     if (auto passed = PassSplash(); !passed) return passed;
@@ -59,6 +69,7 @@ class TransferProgramsTmuxTest : public HarbelinTmuxTest {
     if (!board_->WaitReceived(kZrinit, kDeadlineMs, mark)) return 0;
     return pid;
   }
+  void UploadAfterACDuringTheMenu(bool telnet);
   static bool Gone(pid_t pid, int deadline_ms) {
     return WaitUntil([&] { return kill(pid, 0) != 0 && errno == ESRCH; }, deadline_ms);
   }
@@ -110,8 +121,11 @@ TEST_F(TransferProgramsTmuxTest, CarrierLossEndsRzAtOnce) {
   const pid_t rz = RzWaiting();
   ASSERT_GT(rz, 0) << pane_->History();
   board_->Drop();
-  EXPECT_TRUE(Gone(rz, 2000));
-  EXPECT_TRUE(pane_->WaitForText("Transfer ended: the carrier was lost.")) << pane_->History();
+  // The terminal is back within a second.
+  EXPECT_TRUE(Gone(rz, 1000));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Contains(pane_->History(), "Transfer ended: the carrier was lost."); }, 1000))
+      << pane_->History();
 }
 
 TEST_F(TransferProgramsTmuxTest, SigtermEndsRzAndThenHarbelinAtOnce) {
@@ -139,6 +153,36 @@ TEST_F(TransferProgramsTmuxTest, WhatTheProgramDidNotReadIsShownAfterIt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   WriteWholeFile(dir_ / "go", "");
   EXPECT_TRUE(pane_->WaitForText("text the program never read")) << pane_->History();
+}
+
+// The receiver's "C" that came while the user chose the protocol is the uploading program's:
+// the first block goes out at once, not after the receiver's retry ten seconds later.
+void TransferProgramsTmuxTest::UploadAfterACDuringTheMenu(bool telnet) {
+  fs::copy_file(fs::path(HARBELIN_SOURCE_DIR) / "examples/transfer/xcrcup.bat",
+                dir_ / "xcrcup.bat");
+  WriteWholeFile(dir_ / "up.bin", std::string(1000, 'u'));
+  ASSERT_TRUE(StartOnBoard(telnet));
+  pane_->Keys("PgUp");
+  ASSERT_TRUE(pane_->WaitForText("Uploads")) << pane_->History();
+  board_->Send("C");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pane_->Literal("x");
+  ASSERT_TRUE(pane_->WaitForText("Filespec:")) << pane_->History();
+  const size_t mark = board_->Received().size();
+  pane_->Literal("up.bin");
+  pane_->Keys("Enter");
+  EXPECT_TRUE(board_->WaitReceived("\x01\x01\xfe"s, 5000, mark)) << pane_->History();
+  pane_->Keys("Escape");
+  pane_->Keys("Escape");
+  EXPECT_TRUE(pane_->WaitForText("Transfer ended with Esc.")) << pane_->History();
+}
+
+TEST_F(TransferProgramsTmuxTest, AReceiversStartDuringTheMenuStartsTheUploadOnATcpLine) {
+  UploadAfterACDuringTheMenu(false);
+}
+
+TEST_F(TransferProgramsTmuxTest, AReceiversStartDuringTheMenuStartsTheUploadThroughTelnet) {
+  UploadAfterACDuringTheMenu(true);
 }
 
 }  // namespace

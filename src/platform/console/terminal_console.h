@@ -110,7 +110,9 @@ class TerminalConsole : public Console {
   void DrawCell(int row, int col, Cell cell);
   short PairFor(int fg, int bg);
   void Ring();
-  bool KeysDeliverable() const { return !too_small_ && !decoder_.keys().empty(); }
+  // A terminal too small for the grid keeps its keys until it can show it, unless the screen is
+  // lent to another program.
+  bool KeysDeliverable() const { return (!too_small_ || screen_lent_) && !decoder_.keys().empty(); }
   bool KeysEnded() const { return terminal_gone_ || halt_thrown_; }
   int MsUntilFrame();
 
