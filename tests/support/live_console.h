@@ -31,6 +31,11 @@ class LiveConsole : public SnapshotConsole {
     pollfd pfd{LineActivityFd(), POLLIN, 0};
     return poll(&pfd, 1, timeout_ms) > 0 ? WaitResult::kLine : WaitResult::kTimeout;
   }
+  WaitResult WaitAlso(int timeout_ms, std::span<pollfd> fds) override {
+    ++waits;
+    if (on_wait) on_wait();
+    return Console::WaitAlso(timeout_ms, fds);
+  }
   int64_t MonotonicMs() override {
     if (!real_time) return MemoryConsole::MonotonicMs();
     using namespace std::chrono;

@@ -6,7 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -81,32 +84,45 @@ TEST_F(LineRelayTest, EscTwiceOrAltHEndsTheProgramOneEscDoesNot) {
     int status;
     ProgramEnd end;
   };
+  // Each program says on the line that it runs; the keys come after that.
   const Case cases[] = {
-      {"Esc twice", [&] { console.Type("\x1b\x1b"); }, "/c sleep 30", 128 + SIGTERM,
-       ProgramEnd::kEscape},
-      {"Alt-H", [&] { console.Extended(scan::kAltH); }, "/c sleep 30", 128 + SIGTERM,
-       ProgramEnd::kAltH},
+      {"Esc twice", [&] { console.Type("\x1b\x1b"); }, "/c touch started; echo; sleep 30",
+       128 + SIGTERM, ProgramEnd::kEscape},
+      {"Alt-H", [&] { console.Extended(scan::kAltH); }, "/c touch started; echo; sleep 30",
+       128 + SIGTERM, ProgramEnd::kAltH},
       {"Esc, a key, Esc",
        [&] {
          console.Type(
              "\x1b"
              "a\x1b");
        },
-       "/c sleep 0.5", 0, ProgramEnd::kExited},
+       "/c touch started; echo; sleep 2", 0, ProgramEnd::kExited},
       // A batch file that does not exec its program: the program ends with it.
       {"Esc twice, a program under the shell", [&] { console.Type("\x1b\x1b"); },
-       "/c sleep 30; echo not reached", 128 + SIGTERM, ProgramEnd::kEscape},
+       "/c sh -c 'echo $$ > inner.pid; touch started; echo; exec sleep 30'; echo not reached",
+       128 + SIGTERM, ProgramEnd::kEscape},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.keys();
+    std::filesystem::remove("started");
+    bool typed = false;
+    console.on_wait = [&] {
+      if (!typed && std::filesystem::exists("started")) {
+        typed = true;
+        c.keys();
+      }
+    };
     const auto start = std::chrono::steady_clock::now();
     const RelayResult ran = RunOnTheLine(c.command);
+    EXPECT_TRUE(typed);
     EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.end, c.end);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(console.PendingKeys(), 0u);
   }
+  const pid_t inner = std::atoi(ReadWholeFile("inner.pid").c_str());
+  ASSERT_GT(inner, 0);
+  EXPECT_TRUE(WaitUntil([&] { return kill(inner, 0) != 0 && errno == ESRCH; }, 5000));
 }
 
 TEST_F(LineRelayTest, ATerminatingSignalEndsTheProgram) {
