@@ -97,6 +97,9 @@ TEST_F(LineRelayTest, EscTwiceOrAltHEndsTheProgramOneEscDoesNot) {
              "a\x1b");
        },
        "/c touch started; echo; sleep 2", 0, ProgramEnd::kExited},
+      // One that ignores SIGTERM is killed two seconds later.
+      {"Esc twice, SIGTERM ignored", [&] { console.Type("\x1b\x1b"); },
+       "/c trap '' TERM; touch started; echo; sleep 30", 128 + SIGKILL, ProgramEnd::kEscape},
       // A batch file that does not exec its program: the program ends with it.
       {"Esc twice, a program under the shell", [&] { console.Type("\x1b\x1b"); },
        "/c sh -c 'echo $$ > inner.pid; touch started; echo; exec sleep 30'; echo not reached",
