@@ -151,14 +151,7 @@ void LoadConfiguration() {
 DosStatus SaveConfiguration() {
   std::array<uint8_t, kConfigRecordSize> image{};
   EncodeConfig(Config(), image);
-  RecordFile file(kConfigRecordSize);
-  DosStatus status = file.TryOpen(kConfigFileName);
-  if (status.ok()) status = file.TryWrite(image);
-  if (file.IsOpen()) {
-    DosStatus closed = file.TryClose();
-    if (status.ok()) status = closed;
-  }
-  return status;
+  return WriteRecords(kConfigFileName, kConfigRecordSize, 0, image);
 }
 
 }  // namespace harbelin

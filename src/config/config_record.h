@@ -86,8 +86,9 @@ void SetDirectoryCheck(ConfigurationStep directory_check);
 void LoadConfiguration();
 
 // Writes Config() over the first 512 bytes of the existing "harbelin.cnf"; the rest of a longer
-// file stays as it is. A failure (2 when the file has gone) is returned for the setup menu to
-// show in a box; the settings in memory stay in force either way.
+// file stays as it is. The file is written beside and renamed into place, so that a failure
+// leaves it as it was; the failure (2 when the file has gone) is returned for the setup menu to
+// show in a box, and the settings in memory stay in force either way.
 [[nodiscard]] DosStatus SaveConfiguration();
 
 }  // namespace harbelin

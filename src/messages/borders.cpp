@@ -137,11 +137,19 @@ void DesignBorder() {
   };
   SaveAndClearScreen();
   const std::string name = ResolveFileName(kBorderFileName);
-  RecordFile file(kBorderRecordSize);
-  DosStatus status = FileExists(name) ? file.TryOpen(name) : file.TryCreate(name);
+  std::vector<uint8_t> bytes;
+  DosStatus status =
+      FileExists(name) ? TryReadWholeFile(name, bytes) : CreateRecords(name, kBorderRecordSize, {});
   if (!status.ok()) {
     CloseWindow();
     Report("Cannot open " + name, status.message());
+    return;
+  }
+  const auto count = static_cast<uint32_t>(bytes.size() / kBorderRecordSize);
+  if (count >= kMaxBorders) {
+    CloseWindow();
+    Report(name + " holds " + std::to_string(kMaxBorders) + " borders.",
+           "No more can be chosen, so no more are designed.");
     return;
   }
   for (auto piece : kPieces) CurrentBorder.*piece = "   ";
@@ -158,13 +166,9 @@ void DesignBorder() {
   if (AskYesNo() == 'Y') {
     std::array<uint8_t, kBorderRecordSize> image{};
     EncodeBorder(CurrentBorder, image);
-    uint32_t count = 0;
     // Appended after the last whole record, so that a partial one left at the end goes.
-    status = file.TryFileSize(count);
-    if (status.ok()) status = file.TrySeek(count);
-    if (status.ok()) status = file.TryWrite(image);
+    status = WriteRecords(name, kBorderRecordSize, count, image);
   }
-  if (DosStatus closed = file.TryClose(); status.ok()) status = closed;
   CloseWindow();
   if (!status.ok()) Report("Cannot save the border in " + name, status.message());
 }

@@ -58,10 +58,11 @@ void ShowBorder(const BorderRecord& border);
 void SelectBorder(uint8_t& number, BorderRecord& border);
 
 // The designer: asks for the eight pieces one by one over a cleared screen, showing the border
-// after each, and appends it to "BORDERS.DAT" (created when missing) when the user says Y. The
-// border designed stays in CurrentBorder, saved or not. A file that cannot be opened is reported
-// in a box before anything is asked (CurrentBorder then stays as it was); one that cannot be
-// written, when the border is saved.
+// after each, and appends it to "BORDERS.DAT" (created when missing; the whole file written
+// beside and renamed into place) when the user says Y. The border designed stays in
+// CurrentBorder, saved or not. A file that cannot be read or made, or one that holds 255
+// borders already, is reported in a box before anything is asked (CurrentBorder then stays as
+// it was); one that cannot be written, when the border is saved.
 void DesignBorder();
 
 }  // namespace harbelin

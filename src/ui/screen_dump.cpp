@@ -9,13 +9,9 @@ namespace harbelin {
 
 DosStatus TryWriteRowLines(std::string_view name, int first, int last,
                            const std::function<std::string(int)>& line_of) {
-  TextFile file;
-  DosStatus status = file.TryCreate(name);
-  for (int row = first; status.ok() && row <= last; ++row) status = file.TryWriteLine(line_of(row));
-  if (file.IsOpen()) {
-    if (DosStatus closed = file.TryClose(); status.ok()) status = closed;
-  }
-  return status;
+  std::string text;
+  for (int row = first; row <= last; ++row) text += line_of(row) + "\r\n";
+  return TryWriteWholeFile(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 DosStatus TryDumpScreen(std::string_view name, int first, int last) {

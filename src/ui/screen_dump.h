@@ -12,8 +12,8 @@
 
 namespace harbelin {
 
-// Writes rows first to last as CR LF lines to the file, replacing any file of that name; each
-// line is what line_of gives for its row. The first failure is the result.
+// Writes rows first to last as CR LF lines to the file, replacing any file of that name whole
+// or not at all (TryWriteWholeFile); each line is what line_of gives for its row.
 [[nodiscard]] DosStatus TryWriteRowLines(std::string_view name, int first, int last,
                                          const std::function<std::string(int)>& line_of);
 

@@ -125,7 +125,10 @@ TEST_F(ConfigRecordTest, ALongerFileKeepsItsTailOnSave) {
   LoadConfiguration();
   Config().LocalEcho = !Config().LocalEcho;
   Config().Baud = 38400;
+  // Written beside and renamed: a program reading the old file meanwhile reads it whole.
+  HeldOpen old("Harbelin.CNF");
   ASSERT_TRUE(SaveConfiguration().ok());
+  EXPECT_EQ(old.Bytes(), AsString(DefaultImage()) + tail);
   std::string saved = ReadWholeFile("Harbelin.CNF");
   ASSERT_EQ(saved.size(), 600u);
   EXPECT_EQ(saved.substr(512), tail);

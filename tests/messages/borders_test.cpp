@@ -161,6 +161,39 @@ TEST_F(BordersTest, TheDesignerValidatesNothingAndAppendsAfterTheLastWholeRecord
   EXPECT_TRUE(CurrentBorder.Top.empty());
 }
 
+// A border saved is added by replacing the file whole: a program reading the old file
+// meanwhile reads it as it was.
+TEST_F(BordersTest, ASavedBorderReplacesTheFileWhole) {
+  WriteWholeFile("BORDERS.DAT", kPlainImage);
+  HeldOpen old("BORDERS.DAT");
+  console.Type(kDoubleKeys + "Y");
+  DesignBorder();
+  EXPECT_EQ(old.Bytes(), kPlainImage);
+  EXPECT_EQ(ReadWholeFile("BORDERS.DAT"), kPlainImage + kDoubleImage);
+}
+
+// Border numbers are one byte: the 255th border is the last one designed. With 255 on file the
+// designer says so before it asks for anything, and the file stays as it is.
+TEST_F(BordersTest, TheDesignerStopsAt255Borders) {
+  std::string file;
+  for (int i = 0; i < 254; ++i) file += kPlainImage;
+  WriteWholeFile("BORDERS.DAT", file);
+  console.Type(kDoubleKeys + "Y");
+  DesignBorder();
+  ASSERT_EQ(ReadWholeFile("BORDERS.DAT"), file + kDoubleImage);
+
+  console.shown.clear();
+  console.Type(" ");
+  DesignBorder();
+  EXPECT_EQ(console.PendingKeys(), 0u);
+  EXPECT_EQ(WindowDepth(), 0);
+  ASSERT_EQ(console.shown.size(), 1u);
+  EXPECT_NE(KeyWatchConsole::Text(console.shown[0], 11).find("BORDERS.DAT holds 255 borders."),
+            std::string::npos)
+      << KeyWatchConsole::Text(console.shown[0], 11);
+  EXPECT_EQ(ReadWholeFile("BORDERS.DAT"), file + kDoubleImage);
+}
+
 TEST_F(BordersTest, ADesignerThatCannotOpenTheFileSaysSoAndAsksNothing) {
   fs::create_directory("borders.dat");
   CurrentBorder = BorderRecord{};

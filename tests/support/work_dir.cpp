@@ -45,6 +45,12 @@ std::string ReadWholeFile(const fs::path& name) {
   }
 }
 
+std::string HeldOpen::Bytes() {
+  in_.clear();
+  in_.seekg(0);
+  return {std::istreambuf_iterator<char>(in_), {}};
+}
+
 void WriteWholeFile(const fs::path& name, std::string_view bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
 }

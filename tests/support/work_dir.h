@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,17 @@ std::string ReadWholeFile(const std::filesystem::path& name);
 
 // Creates the file, or empties an existing one, and writes exactly these bytes into it.
 void WriteWholeFile(const std::filesystem::path& name, std::string_view bytes);
+
+// A file held open from now on, as another program reading it would hold it. A file replaced
+// by a rename leaves the held one as it was; one written in place shows the new bytes here.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::filesystem::path& name) : in_(name, std::ios::binary) {}
+  // Every byte of the held file, from its start.
+  std::string Bytes();
+
+ private:
+  std::ifstream in_;
+};
 
 }  // namespace harbelin

@@ -1,6 +1,12 @@
 #include "ui/screen_dump.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/console/console.h"
 #include "ui_fixture.h"
@@ -33,6 +39,33 @@ TEST_F(ScreenDumpTest, AFailureIsAResult) {
   EXPECT_FALSE(status.ok());
   EXPECT_EQ(status.code, dos_error::kPathNotFound);
   EXPECT_THROW(DumpScreen("no/such/dir/screen.dmp", 1, 24), RunTimeError);
+}
+
+// A file that cannot be written whole (here the process may write no more than 100 bytes to a
+// file, as on a disk that fills up) leaves the one it was to replace as it was, and nothing
+// beside it: a quote, a card's slot and a screen dump are written this way.
+TEST_F(ScreenDumpTest, AFileThatCannotBeWrittenWholeLeavesTheOldOne) {
+  for (int row = 1; row <= 24; ++row) WriteAt(1, row, 0x07, std::string(80, 'q'));
+  WriteWholeFile("Quote.qqq", "the quote before\r\n");
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &before);
+  struct rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const DosStatus status = TryDumpScreen("quote.qqq", 1, 24);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &before, nullptr);
+  EXPECT_EQ(status.code, dos_error::kDiskWriteError);
+  EXPECT_EQ(ReadWholeFile("Quote.qqq"), "the quote before\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Quote.qqq"});
 }
 
 }  // namespace

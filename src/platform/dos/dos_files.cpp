@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/ascii.h"
@@ -223,13 +225,17 @@ DosStatus TryDeleteFile(std::string_view name) {
   return {};
 }
 
-// ---- RecordFile ----
+// ---- DosFile ----
 
-RecordFile::~RecordFile() {
+DosStatus DosFile::TryOpenWith(std::string_view name, int flags, unsigned mode) {
   if (fd_) (void)TryClose();
+  name_ = name;
+  DosStatus status = OpenFd(name, flags, static_cast<mode_t>(mode), fd_);
+  writable_ = status.ok() && (flags & O_ACCMODE) != O_RDONLY;
+  return status;
 }
 
-DosStatus RecordFile::TryCreate(std::string_view name, Privacy privacy) {
+DosStatus DosFile::TryCreate(std::string_view name, Privacy privacy) {
   if (fd_) (void)TryClose();
   name_ = name;
   DosStatus status = CreateFd(name, O_RDWR, privacy, fd_);
@@ -237,23 +243,28 @@ DosStatus RecordFile::TryCreate(std::string_view name, Privacy privacy) {
   return status;
 }
 
-DosStatus RecordFile::TryOpen(std::string_view name, Access access) {
-  if (fd_) (void)TryClose();
-  name_ = name;
-  DosStatus status = OpenFd(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0, fd_);
-  writable_ = status.ok() && access == Access::kReadWrite;
-  return status;
+DosStatus DosFile::TryOpen(std::string_view name, Access access) {
+  return TryOpenWith(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0);
 }
+
+DosStatus DosFile::TryClose() {
+  if (!fd_) return {dos_error::kFileNotOpen};
+  DosStatus before = BeforeClose();
+  DosStatus closed = CloseFd(fd_);
+  return before.ok() ? closed : before;
+}
+
+// ---- RecordFile ----
 
 DosStatus RecordFile::TryRead(std::span<uint8_t> record) {
   CheckRecordSpan(record.size(), record_size_);
-  if (!fd_) return {dos_error::kFileNotOpen};
-  off_t start = lseek(fd_.get(), 0, SEEK_CUR);
-  std::optional<size_t> got = ReadFully(fd_.get(), record);
+  if (!IsOpen()) return {dos_error::kFileNotOpen};
+  off_t start = lseek(fd(), 0, SEEK_CUR);
+  std::optional<size_t> got = ReadFully(fd(), record);
   if (!got || *got != record_size_) {
     const int err = errno;
     // A short record is not taken: the position goes back to where the read started.
-    if (start >= 0) lseek(fd_.get(), start, SEEK_SET);
+    if (start >= 0) lseek(fd(), start, SEEK_SET);
     if (!got) return {dos_error::kDiskReadError, HostReason(err)};
     return {dos_error::kDiskReadError,
             "shorter than " +
@@ -265,9 +276,9 @@ DosStatus RecordFile::TryRead(std::span<uint8_t> record) {
 
 DosStatus RecordFile::TryWrite(std::span<const uint8_t> record) {
   CheckRecordSpan(record.size(), record_size_);
-  if (!fd_) return {dos_error::kFileNotOpen};
-  if (!writable_) return {dos_error::kNotOpenForOutput};
-  return WriteFully(fd_.get(), record);
+  if (!IsOpen()) return {dos_error::kFileNotOpen};
+  if (!writable()) return {dos_error::kNotOpenForOutput};
+  return WriteFully(fd(), record);
 }
 
 DosStatus RecordFile::TrySeek(uint32_t record_number) {
@@ -276,71 +287,49 @@ DosStatus RecordFile::TrySeek(uint32_t record_number) {
   // Seeking past the end would let a write leave a hole of zeros in the file; DOS files of
   // records are never meant to grow that way.
   if (record_number > records) return {dos_error::kDiskReadError};
-  if (lseek(fd_.get(), static_cast<off_t>(record_number) * static_cast<off_t>(record_size_),
-            SEEK_SET) < 0) {
+  if (lseek(fd(), static_cast<off_t>(record_number) * static_cast<off_t>(record_size_), SEEK_SET) <
+      0) {
     return {dos_error::kDiskReadError};
   }
   return {};
 }
 
 DosStatus RecordFile::TryFileSize(uint32_t& records) {
-  if (!fd_) return {dos_error::kFileNotOpen};
+  if (!IsOpen()) return {dos_error::kFileNotOpen};
   uint64_t bytes = 0;
-  if (DosStatus status = FileBytes(fd_.get(), bytes); !status.ok()) return status;
+  if (DosStatus status = FileBytes(fd(), bytes); !status.ok()) return status;
   records = static_cast<uint32_t>(bytes / record_size_);
   return {};
 }
 
-DosStatus RecordFile::TryClose() {
-  if (!fd_) return {dos_error::kFileNotOpen};
-  return CloseFd(fd_);
-}
-
 // ---- Whole record operations ----
-
-namespace {
-
-// Runs the record operations one after the other until one fails, then closes the file; the
-// first failure is the result.
-template <typename Body>
-DosStatus WithRecords(RecordFile& file, DosStatus opened, Body body) {
-  DosStatus status = opened.ok() ? body() : opened;
-  if (file.IsOpen()) {
-    DosStatus closed = file.TryClose();
-    if (status.ok()) status = closed;
-  }
-  return status;
-}
-
-template <typename Bytes, typename Step>
-DosStatus EachRecord(Bytes records, size_t record_size, Step step) {
-  for (size_t at = 0; at + record_size <= records.size(); at += record_size) {
-    if (DosStatus status = step(records.subspan(at, record_size)); !status.ok()) return status;
-  }
-  return {};
-}
-
-}  // namespace
 
 DosStatus ReadRecords(std::string_view name, size_t record_size, uint32_t first,
                       std::span<uint8_t> records) {
   RecordFile file(record_size);
-  return WithRecords(file, file.TryOpen(name, Access::kRead), [&] {
-    DosStatus status = file.TrySeek(first);
-    if (!status.ok()) return status;
-    return EachRecord(records, record_size, [&](std::span<uint8_t> r) { return file.TryRead(r); });
-  });
+  DosStatus status = file.TryOpen(name, Access::kRead);
+  if (status.ok()) status = file.TrySeek(first);
+  for (size_t at = 0; status.ok() && at + record_size <= records.size(); at += record_size) {
+    status = file.TryRead(records.subspan(at, record_size));
+  }
+  if (file.IsOpen()) {
+    if (DosStatus closed = file.TryClose(); status.ok()) status = closed;
+  }
+  return status;
 }
 
 DosStatus WriteRecords(std::string_view name, size_t record_size, uint32_t first,
                        std::span<const uint8_t> records) {
-  RecordFile file(record_size);
-  return WithRecords(file, file.TryOpen(name), [&] {
-    DosStatus status = file.TrySeek(first);
-    if (!status.ok()) return status;
-    return EachRecord(records, record_size,
-                      [&](std::span<const uint8_t> r) { return file.TryWrite(r); });
-  });
+  std::vector<uint8_t> bytes;
+  if (DosStatus status = TryReadWholeFile(name, bytes); !status.ok()) return status;
+  // Writing past the end would leave a hole of zeros in the file; DOS files of records are
+  // never meant to grow that way.
+  if (first > bytes.size() / record_size) return {dos_error::kDiskReadError};
+  const size_t at = static_cast<size_t>(first) * record_size;
+  const size_t whole = records.size() / record_size * record_size;
+  if (bytes.size() < at + whole) bytes.resize(at + whole);
+  std::copy_n(records.begin(), whole, bytes.begin() + static_cast<ptrdiff_t>(at));
+  return TryWriteWholeFile(name, bytes);
 }
 
 DosStatus CreateRecords(std::string_view name, size_t record_size, std::span<const uint8_t> records,
@@ -349,13 +338,35 @@ DosStatus CreateRecords(std::string_view name, size_t record_size, std::span<con
                            privacy);
 }
 
+DosStatus TryReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  UniqueFd fd;
+  if (DosStatus status = OpenFd(name, O_RDONLY, 0, fd); !status.ok()) return status;
+  uint64_t size = 0;
+  if (DosStatus status = FileBytes(fd.get(), size); !status.ok()) return status;
+  bytes.resize(size);
+  std::optional<size_t> got = ReadFully(fd.get(), bytes);
+  if (!got) return {dos_error::kDiskReadError, HostReason(errno)};
+  bytes.resize(*got);
+  return {};
+}
+
 DosStatus TryWriteWholeFile(std::string_view name, std::span<const uint8_t> bytes,
                             Privacy privacy) {
-  const std::string path = ResolveFileName(name);
+  std::string path = ResolveFileName(name);
   if (path.empty()) return {dos_error::kFileNotFound};
   struct stat existing;
   const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return kIsDirectory;
+  // A file the user has made read-only stays as it is, as an open for writing would refuse it.
+  if (exists && access(path.c_str(), W_OK) != 0) return OpenFailure(errno, path);
+  // A link stays a link: the file it leads to is the one replaced.
+  if (exists && lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+    std::unique_ptr<char, decltype(&free)> target(realpath(path.c_str(), nullptr), &free);
+    if (!target) return OpenFailure(errno, path);
+    path = target.get();
+    if (stat(path.c_str(), &existing) != 0) return OpenFailure(errno, path);
+  }
   // Hidden, and named after this process, so that no other program's half-written file is
   // ever taken or removed.
   const std::string dir(DirectoryPart(path));
@@ -387,79 +398,53 @@ DosStatus TryWriteWholeFile(std::string_view name, std::span<const uint8_t> byte
 // ---- ByteFile ----
 
 ByteFile::~ByteFile() {
-  if (fd_) (void)TryClose();
-}
-
-DosStatus ByteFile::TryCreate(std::string_view name, Privacy privacy) {
-  if (fd_) (void)TryClose();
-  name_ = name;
-  DosStatus status = CreateFd(name, O_RDWR, privacy, fd_);
-  writable_ = status.ok();
-  return status;
-}
-
-DosStatus ByteFile::TryOpen(std::string_view name, Access access) {
-  if (fd_) (void)TryClose();
-  name_ = name;
-  DosStatus status = OpenFd(name, access == Access::kRead ? O_RDONLY : O_RDWR, 0, fd_);
-  writable_ = status.ok() && access == Access::kReadWrite;
-  return status;
+  if (IsOpen()) (void)TryClose();
 }
 
 DosStatus ByteFile::TryAppend(std::string_view name) {
-  if (fd_) (void)TryClose();
-  name_ = name;
-  DosStatus status = OpenFd(name, O_RDWR | O_CREAT, 0666, fd_);
-  if (status.ok() && lseek(fd_.get(), 0, SEEK_END) < 0) {
-    CloseFd(fd_);
+  DosStatus status = TryOpenWith(name, O_RDWR | O_CREAT, 0666);
+  if (status.ok() && lseek(fd(), 0, SEEK_END) < 0) {
+    (void)TryClose();
     return {dos_error::kDiskReadError};
   }
-  writable_ = status.ok();
   return status;
 }
 
 DosStatus ByteFile::TryRead(std::span<uint8_t> buffer, size_t& count) {
   count = 0;
   if (DosStatus status = TryFlush(); !status.ok()) return status;
-  std::optional<size_t> got = ReadFully(fd_.get(), buffer);
+  std::optional<size_t> got = ReadFully(fd(), buffer);
   if (!got) return {dos_error::kDiskReadError};
   count = *got;
   return {};
 }
 
 DosStatus ByteFile::TryWrite(std::span<const uint8_t> bytes) {
-  if (!fd_) return {dos_error::kFileNotOpen};
-  if (!writable_) return {dos_error::kNotOpenForOutput};
+  if (!IsOpen()) return {dos_error::kFileNotOpen};
+  if (!writable()) return {dos_error::kNotOpenForOutput};
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   return pending_.size() >= kChunk ? TryFlush() : DosStatus{};
 }
 
 DosStatus ByteFile::TrySeek(uint64_t byte_offset) {
   if (DosStatus status = TryFlush(); !status.ok()) return status;
-  if (lseek(fd_.get(), static_cast<off_t>(byte_offset), SEEK_SET) < 0)
+  if (lseek(fd(), static_cast<off_t>(byte_offset), SEEK_SET) < 0)
     return {dos_error::kDiskReadError};
   return {};
 }
 
 DosStatus ByteFile::TryFileSize(uint64_t& bytes) {
   if (DosStatus status = TryFlush(); !status.ok()) return status;
-  return FileBytes(fd_.get(), bytes);
+  return FileBytes(fd(), bytes);
 }
 
 DosStatus ByteFile::TryFlush() {
-  if (!fd_) return {dos_error::kFileNotOpen};
+  if (!IsOpen()) return {dos_error::kFileNotOpen};
   if (pending_.empty()) return {};
-  DosStatus status = WriteFully(fd_.get(), pending_);
+  DosStatus status = WriteFully(fd(), pending_);
   // What could not be written is dropped: keeping it would repeat the failure at every call.
   pending_.clear();
   return status;
-}
-
-DosStatus ByteFile::TryClose() {
-  if (!fd_) return {dos_error::kFileNotOpen};
-  DosStatus flushed = TryFlush();
-  DosStatus closed = CloseFd(fd_);
-  return flushed.ok() ? closed : flushed;
 }
 
 // ---- TextFile ----

@@ -84,27 +84,18 @@ enum class Privacy { kShared, kOwnerOnly };
 // Opening an existing file: for reading and writing, or for reading only.
 enum class Access { kReadWrite, kRead };
 
-// A file of fixed-size records with a current position, counted in records from 0.
-class RecordFile {
+// What RecordFile and ByteFile share: one descriptor, opened, created and closed under a name
+// that the words of a run-time error repeat.
+class DosFile {
  public:
-  explicit RecordFile(size_t record_size) : record_size_(record_size) {}
-  ~RecordFile();  // closes quietly
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
+  virtual ~DosFile() = default;  // closes quietly; a derived file has done its part first
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
 
   // Create empties an existing file (reusing its name's spelling); Open keeps its contents.
-  // Both leave the position at record 0. On failure the file stays closed.
+  // Both leave the position at the start. On failure the file stays closed.
   [[nodiscard]] DosStatus TryCreate(std::string_view name, Privacy privacy = Privacy::kShared);
   [[nodiscard]] DosStatus TryOpen(std::string_view name, Access access = Access::kReadWrite);
-  // One record at the current position, which then moves on by one. A record cut short by the
-  // end of the file is error 100 and leaves the position where it was. The span must be
-  // exactly one record long.
-  [[nodiscard]] DosStatus TryRead(std::span<uint8_t> record);
-  [[nodiscard]] DosStatus TryWrite(std::span<const uint8_t> record);
-  // Moves to record n; n may be the record count (to write at the end), not beyond (error 100).
-  [[nodiscard]] DosStatus TrySeek(uint32_t record_number);
-  // Whole records in the file; a partial record at its end does not count.
-  [[nodiscard]] DosStatus TryFileSize(uint32_t& records);
   [[nodiscard]] DosStatus TryClose();
   bool IsOpen() const { return static_cast<bool>(fd_); }
 
@@ -116,40 +107,80 @@ class RecordFile {
             SourcePlace where = SourcePlace::current()) {
     RaiseOnError(TryOpen(name, access), name, where);
   }
-  void Read(std::span<uint8_t> record, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryRead(record), name_, where);
+  void Close(SourcePlace where = SourcePlace::current()) { Raise(TryClose(), where); }
+
+ protected:
+  DosFile() = default;
+
+  // Opens the name with these open(2) flags and creation mode; it is writable unless O_RDONLY.
+  DosStatus TryOpenWith(std::string_view name, int flags, unsigned mode);
+  // What a derived file does before the descriptor is closed (a buffer written out); its
+  // failure is the close's result, and the descriptor is closed all the same.
+  virtual DosStatus BeforeClose() { return {}; }
+  void Raise(const DosStatus& status, SourcePlace where) const {
+    RaiseOnError(status, name_, where);
   }
-  void Write(std::span<const uint8_t> record, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryWrite(record), name_, where);
-  }
-  void Seek(uint32_t record_number, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TrySeek(record_number), name_, where);
-  }
-  uint32_t FileSize(SourcePlace where = SourcePlace::current()) {
-    uint32_t records = 0;
-    RaiseOnError(TryFileSize(records), name_, where);
-    return records;
-  }
-  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), name_, where); }
+
+  int fd() const { return fd_.get(); }
+  bool writable() const { return writable_; }
 
  private:
-  size_t record_size_;
   std::string name_;  // as last opened or created, for the words of a run-time error
   UniqueFd fd_;
   bool writable_ = false;
 };
 
+// A file of fixed-size records with a current position, counted in records from 0.
+class RecordFile : public DosFile {
+ public:
+  explicit RecordFile(size_t record_size) : record_size_(record_size) {}
+
+  // One record at the current position, which then moves on by one. A record cut short by the
+  // end of the file is error 100 and leaves the position where it was. The span must be
+  // exactly one record long.
+  [[nodiscard]] DosStatus TryRead(std::span<uint8_t> record);
+  [[nodiscard]] DosStatus TryWrite(std::span<const uint8_t> record);
+  // Moves to record n; n may be the record count (to write at the end), not beyond (error 100).
+  [[nodiscard]] DosStatus TrySeek(uint32_t record_number);
+  // Whole records in the file; a partial record at its end does not count.
+  [[nodiscard]] DosStatus TryFileSize(uint32_t& records);
+
+  void Read(std::span<uint8_t> record, SourcePlace where = SourcePlace::current()) {
+    Raise(TryRead(record), where);
+  }
+  void Write(std::span<const uint8_t> record, SourcePlace where = SourcePlace::current()) {
+    Raise(TryWrite(record), where);
+  }
+  void Seek(uint32_t record_number, SourcePlace where = SourcePlace::current()) {
+    Raise(TrySeek(record_number), where);
+  }
+  uint32_t FileSize(SourcePlace where = SourcePlace::current()) {
+    uint32_t records = 0;
+    Raise(TryFileSize(records), where);
+    return records;
+  }
+
+ private:
+  size_t record_size_;
+};
+
 // Writes a whole file beside its place and then renames it there, so that the file is written
 // whole or not at all: on failure nothing is left of the new file and an existing one is as it
 // was. An existing file keeps the spelling of its name and its permissions (owner-only ones
-// stay owner-only; kOwnerOnly makes them so).
+// stay owner-only; kOwnerOnly makes them so); one that may not be written is refused (Access
+// denied); a symbolic link stays one and the file it leads to is replaced.
 [[nodiscard]] DosStatus TryWriteWholeFile(std::string_view name, std::span<const uint8_t> bytes,
                                           Privacy privacy = Privacy::kShared);
 
+// Every byte of an existing file. On failure bytes is empty.
+[[nodiscard]] DosStatus TryReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes);
+
 // Whole operations on a file of records, each opening the file, doing its part and closing it
 // again. Read and Write work on the existing file from record first on, bytes.size() /
-// record_size records (the span holds whole records); Create makes or replaces the file with
-// the records, whole or not at all (TryWriteWholeFile). A failure leaves no file open.
+// record_size records (the span holds whole records); first may be the count of whole records
+// (to write at the end), not beyond. Write replaces those records and keeps every other byte;
+// Create makes or replaces the file with the records. Both write the file whole or not at all
+// (TryWriteWholeFile). A failure leaves no file open.
 [[nodiscard]] DosStatus ReadRecords(std::string_view name, size_t record_size, uint32_t first,
                                     std::span<uint8_t> records);
 [[nodiscard]] DosStatus WriteRecords(std::string_view name, size_t record_size, uint32_t first,
@@ -167,17 +198,12 @@ class RecordFile {
 // time (a capture file) costs no system call per byte; the buffer goes to the file when it
 // fills, on Flush, Read, Seek, FileSize and Close. A failed write may therefore be reported by
 // a later call.
-class ByteFile {
+class ByteFile : public DosFile {
  public:
   ByteFile() = default;
-  ~ByteFile();  // flushes and closes quietly
-  ByteFile(const ByteFile&) = delete;
-  ByteFile& operator=(const ByteFile&) = delete;
+  ~ByteFile() override;  // flushes and closes quietly
 
-  // Create empties an existing file; Open keeps it, at byte 0; Append opens it at its end,
-  // creating it when it is missing.
-  [[nodiscard]] DosStatus TryCreate(std::string_view name, Privacy privacy = Privacy::kShared);
-  [[nodiscard]] DosStatus TryOpen(std::string_view name, Access access = Access::kReadWrite);
+  // Opens the file at its end, creating it when it is missing.
   [[nodiscard]] DosStatus TryAppend(std::string_view name);
   // Reads up to buffer.size() bytes; count is how many came (0 at the end, which is no error).
   [[nodiscard]] DosStatus TryRead(std::span<uint8_t> buffer, size_t& count);
@@ -188,46 +214,10 @@ class ByteFile {
   [[nodiscard]] DosStatus TrySeek(uint64_t byte_offset);
   [[nodiscard]] DosStatus TryFileSize(uint64_t& bytes);
   [[nodiscard]] DosStatus TryFlush();
-  [[nodiscard]] DosStatus TryClose();
-  bool IsOpen() const { return static_cast<bool>(fd_); }
-
-  void Create(std::string_view name, Privacy privacy = Privacy::kShared,
-              SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryCreate(name, privacy), name, where);
-  }
-  void Open(std::string_view name, Access access = Access::kReadWrite,
-            SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryOpen(name, access), name, where);
-  }
-  void Append(std::string_view name, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryAppend(name), name, where);
-  }
-  size_t Read(std::span<uint8_t> buffer, SourcePlace where = SourcePlace::current()) {
-    size_t count = 0;
-    RaiseOnError(TryRead(buffer, count), name_, where);
-    return count;
-  }
-  void Write(std::span<const uint8_t> bytes, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryWrite(bytes), name_, where);
-  }
-  void Write(std::string_view bytes, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TryWrite(bytes), name_, where);
-  }
-  void Seek(uint64_t byte_offset, SourcePlace where = SourcePlace::current()) {
-    RaiseOnError(TrySeek(byte_offset), name_, where);
-  }
-  uint64_t FileSize(SourcePlace where = SourcePlace::current()) {
-    uint64_t bytes = 0;
-    RaiseOnError(TryFileSize(bytes), name_, where);
-    return bytes;
-  }
-  void Flush(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryFlush(), name_, where); }
-  void Close(SourcePlace where = SourcePlace::current()) { RaiseOnError(TryClose(), name_, where); }
 
  private:
-  std::string name_;
-  UniqueFd fd_;
-  bool writable_ = false;
+  DosStatus BeforeClose() override { return TryFlush(); }
+
   std::vector<uint8_t> pending_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -123,6 +124,40 @@ TEST_F(DosFilesTest, AWholeFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(in_the_way.reason(), "Is a directory");
   EXPECT_EQ(TryWriteWholeFile("nodir/new.dat", Bytes("x")).code, 3);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"Keep.DAT", "private.dir", "taken"}));
+}
+
+// Writing records replaces the file whole: a program that holds the old file open reads it whole
+// and unchanged, while the name gives the new records with every other byte kept and the
+// file's spelling and mode. A link stays a link; a read-only file is refused.
+TEST_F(DosFilesTest, WrittenRecordsReplaceTheFileWhole) {
+  WriteWholeFile("Phone.DIR", "aaabbbccc+");  // three records and a partial one
+  chmod("Phone.DIR", 0600);
+  HeldOpen old("Phone.DIR");
+  ASSERT_TRUE(WriteRecords("phone.dir", 3, 1, Bytes("BBB")).ok());
+  EXPECT_EQ(old.Bytes(), "aaabbbccc+");
+  EXPECT_EQ(ReadWholeFile("Phone.DIR"), "aaaBBBccc+");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"Phone.DIR"});
+  struct stat st;
+  ASSERT_EQ(stat("Phone.DIR", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // At the end of the whole records the file grows over its partial one; beyond, nothing.
+  ASSERT_TRUE(WriteRecords("phone.dir", 3, 3, Bytes("dddeee")).ok());
+  EXPECT_EQ(ReadWholeFile("Phone.DIR"), "aaaBBBcccdddeee");
+  EXPECT_EQ(WriteRecords("phone.dir", 3, 6, Bytes("fff")).code, dos_error::kDiskReadError);
+  EXPECT_EQ(WriteRecords("none.dir", 3, 0, Bytes("fff")).code, dos_error::kFileNotFound);
+
+  fs::create_symlink("Phone.DIR", "link.dir");
+  ASSERT_TRUE(WriteRecords("link.dir", 3, 0, Bytes("AAA")).ok());
+  EXPECT_TRUE(fs::is_symlink("link.dir"));
+  EXPECT_EQ(ReadWholeFile("Phone.DIR"), "AAABBBcccdddeee");
+
+  if (geteuid() != 0) {  // root writes whatever the mode says
+    chmod("Phone.DIR", 0400);
+    EXPECT_EQ(WriteRecords("phone.dir", 3, 0, Bytes("xxx")).code, dos_error::kAccessDenied);
+    EXPECT_EQ(ReadWholeFile("Phone.DIR"), "AAABBBcccdddeee");
+  }
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"Phone.DIR", "link.dir"}));
 }
 
 TEST_F(DosFilesTest, FailuresCarryTheirDosNumbersAndTexts) {
@@ -251,24 +286,31 @@ TEST_F(DosFilesTest, TextIsWrittenWithCrLfAndAppended) {
 
 TEST_F(DosFilesTest, ByteFileGathersSmallWritesAndReadsBack) {
   ByteFile file;
-  file.Create("capture.txt");
+  ASSERT_TRUE(file.TryCreate("capture.txt").ok());
   std::string expected;
   for (int i = 0; i < 10000; ++i) {
     uint8_t byte = static_cast<uint8_t>(i * 7);
-    file.Write(std::span(&byte, 1));
+    ASSERT_TRUE(file.TryWrite(std::span(&byte, 1)).ok());
     expected.push_back(static_cast<char>(byte));
   }
-  EXPECT_EQ(file.FileSize(), 10000u);  // the size counts what is still buffered
+  uint64_t size = 0;
+  ASSERT_TRUE(file.TryFileSize(size).ok());
+  EXPECT_EQ(size, 10000u);  // the size counts what is still buffered
+  // Closing writes out what is still buffered.
+  ASSERT_TRUE(file.TryWrite("tail").ok());
   file.Close();
-  EXPECT_EQ(ReadWholeFile("capture.txt"), expected);
+  EXPECT_EQ(ReadWholeFile("capture.txt"), expected + "tail");
 
-  file.Append("Capture.txt");
-  file.Write(Bytes("END"));
-  file.Seek(9998);
-  std::array<uint8_t, 8> buffer{};
-  EXPECT_EQ(file.Read(buffer), 5u);  // reading sees the bytes just written
-  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 5), expected.substr(9998) + "END");
-  EXPECT_EQ(file.Read(buffer), 0u);
+  ASSERT_TRUE(file.TryAppend("Capture.txt").ok());
+  ASSERT_TRUE(file.TryWrite(Bytes("END")).ok());
+  ASSERT_TRUE(file.TrySeek(9998).ok());
+  std::array<uint8_t, 12> buffer{};
+  size_t count = 0;
+  ASSERT_TRUE(file.TryRead(buffer, count).ok());
+  EXPECT_EQ(count, 9u);  // reading sees the bytes just written
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 9), expected.substr(9998) + "tailEND");
+  ASSERT_TRUE(file.TryRead(buffer, count).ok());
+  EXPECT_EQ(count, 0u);
   file.Close();
 }
 
