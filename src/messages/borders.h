@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "platform/pstring.h"
+#include "session/own_files.h"  // kBorderFileName
 
 namespace harbelin {
 
 inline constexpr size_t kBorderRecordSize = 32;
 // Border numbers are kept in one byte (QuoteBorders); 0 is "no border".
 inline constexpr size_t kMaxBorders = 255;
-inline constexpr std::string_view kBorderFileName = "BORDERS.DAT";
 
 // Eight pieces of at most three CP437 characters, in record order.
 struct BorderRecord {

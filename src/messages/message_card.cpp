@@ -92,10 +92,6 @@ std::vector<std::string> BuildCard(const std::vector<std::string>& text, const C
 
 }  // namespace
 
-std::string SlotFileName(char letter) {
-  return std::string("FSE") + letter + ".DAT";
-}
-
 void MessageCardMenu() {
   static const MenuRecord kMenu = MakeMenu(
       "Vosslett", {"Compose a Vosslett", "Send a composed Vosslett", "Design a Border"}, "CSD");

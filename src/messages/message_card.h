@@ -6,11 +6,12 @@
 
 #include <string>
 
+#include "session/own_files.h"  // SlotFileName
+
 namespace harbelin {
 
-// The slot file of a letter A to Z: "FSE", the letter, ".DAT" (found in any letter case). It
-// holds one CR LF line per row of the composing box, down to the last row with text.
-std::string SlotFileName(char letter);
+// A slot file (SlotFileName) holds one CR LF line per row of the composing box, down to the
+// last row with text.
 
 // The Vosslett menu (Alt-F): Compose, Send, Design a Border. It comes back after composing or
 // designing and ends after a send or on Esc.

@@ -5,10 +5,9 @@
 
 #include <string_view>
 
-namespace harbelin {
+#include "session/own_files.h"  // kQuoteFileName
 
-// Written as "Quote.qqq", found in any letter case.
-inline constexpr std::string_view kQuoteFileName = "Quote.qqq";
+namespace harbelin {
 
 // The Quotes menu (Alt-Q): Get, Send, Choose Border; one choice per call. Sets the quote prefix
 // (CurrentBorder's LeftSide) to ">  " first.

@@ -224,8 +224,10 @@ XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024) {
     ShowFailure(dialog, result.reason, "Type the name the file is to have.");
     return result;
   }
-  if (!MayWriteUserFile("Cannot receive into ", name)) {
-    result.reason = "Cannot receive into " + name + ": it is one of Harbelin's own files.";
+  // Refused before the transfer, not at the rename that would end it.
+  if (const std::string why = WhyNotWritable(name); !why.empty()) {
+    result.reason = "Cannot receive into " + name;
+    ShowFailure(dialog, result.reason, why);
     return result;
   }
   PartFile part;

@@ -329,6 +329,7 @@ TEST_F(TerminalTest, OwnFilesAreNeverOverwrittenByADumpOrACapture) {
       {scan::kAltP, "HARBELIN.DIR"},     {scan::kAltP, "./harbelin.cnf"},
       {scan::kAltP, "link.dmp"},         {scan::kCtrlHome, "Harbelin.Log"},
       {scan::kCtrlHome, "harbelin.dir"}, {scan::kCtrlHome, "HARBELIN.ANS"},
+      {scan::kAltP, "borders.dat"},      {scan::kCtrlHome, "Quote.QQQ"},
   };
   for (const auto& [command, name] : cases) {
     SCOPED_TRACE(name);

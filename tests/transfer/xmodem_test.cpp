@@ -562,20 +562,34 @@ TEST_F(XModemTest, AFileThatCannotBeCreatedIsReportedAndNothingIsSent) {
   EXPECT_EQ(Sent(), "");
 }
 
-// A download named after one of the program's own files is refused before anything is sent,
-// and the file stays as it was.
-TEST_F(XModemTest, AnOwnFileIsNeverTheDownload) {
+// A download named after one of the program's own files, or after an existing directory, is
+// refused in a box before anything is sent, and what the name leads to stays as it was.
+TEST_F(XModemTest, AnOwnFileOrADirectoryIsNeverTheDownload) {
   UseTestLine();
   WriteWholeFile("harbelin.cnf", std::string(512, 'c'));
-  console.Type(std::string(40, '\b') + "./HARBELIN.CNF\r");
-  const XModemResult result = XModemReceive(true, true, false);
-  EXPECT_FALSE(result.complete);
-  ASSERT_EQ(Failures().size(), 1u);
-  EXPECT_EQ(Failures()[0],
-            "Cannot receive into ./HARBELIN.CNF | That is one of Harbelin's own files.");
-  EXPECT_EQ(Sent(), "");
+  WriteWholeFile("Borders.DAT", std::string(64, 'b'));
+  fs::create_directories("downloads/taken");
+  const std::pair<const char*, const char*> cases[] = {
+      {"./HARBELIN.CNF", "That is one of Harbelin's own files."},
+      {"BORDERS.DAT", "That is one of Harbelin's own files."},
+      {"fsec.dat", "That is one of Harbelin's own files."},
+      {"calls.dir", "That is one of Harbelin's own files."},
+      {"downloads/taken", "That is a directory."},
+  };
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    console.at_keys.clear();
+    console.Type(std::string(40, '\b') + name + "\r");
+    const XModemResult result = XModemReceive(true, true, false);
+    EXPECT_FALSE(result.complete);
+    ASSERT_EQ(Failures().size(), 1u);
+    EXPECT_EQ(Failures()[0], "Cannot receive into " + std::string(name) + " | " + why);
+    EXPECT_EQ(Sent(), "");
+  }
   EXPECT_EQ(ReadWholeFile("harbelin.cnf"), std::string(512, 'c'));
-  ExpectNothingLeft();
+  EXPECT_EQ(ReadWholeFile("Borders.DAT"), std::string(64, 'b'));
+  EXPECT_FALSE(fs::exists("fsec.dat"));
+  EXPECT_TRUE(fs::is_empty("downloads/taken"));
 }
 
 }  // namespace
