@@ -245,7 +245,9 @@ void DownloadMenu() {
                                           "[K] - XModem 1K", "[Y] - Ymodem", "[Z] - Zmodem"},
                                          kDownloadHot, table));
   if (choice == 0) return;
-  WriteLog("Downloaded with protocol " + std::string(1, kDownloadHot[choice - 1]));
+  if (Config().KeepLog) {
+    WriteLog("Downloaded with protocol " + std::string(1, kDownloadHot[choice - 1]));
+  }
   Batch batch;
   batch.in_download_directory = true;
   batch.prefix = " /c ";

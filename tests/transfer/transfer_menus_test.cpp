@@ -29,6 +29,7 @@ class TransferMenusTest : public TransferTest {
     UseTestLine();
     Config().Port = 2;
     Config().Baud = 19200;
+    Config().KeepLog = true;
     CreateProtocolFile();
     ProtocolEntry entry;
     entry.Name = "Send and receive";
@@ -101,6 +102,29 @@ TEST_F(TransferMenusTest, NothingHappensWithoutAChoiceOrAFile) {
   EXPECT_TRUE(LogLines().empty());
   EXPECT_EQ(Calls(), "");
   EXPECT_TRUE(Failures().empty());
+}
+
+// "Maintain a log file?" off: a download leaves no line in the log.
+TEST_F(TransferMenusTest, TheDownloadLineFollowsTheLogSetting) {
+  Config().KeepLog = false;
+  console.Type("z");
+  DownloadMenu();
+  EXPECT_EQ(Calls(), Dir() + "/downloads\n2\n");
+  EXPECT_FALSE(fs::exists("harbelin.log"));
+}
+
+// A call log that cannot be written is said once in a box; the downloads go on.
+TEST_F(TransferMenusTest, ALogThatCannotBeWrittenIsSaidOnceAndTheDownloadGoesOn) {
+  fs::create_directory("Harbelin.LOG");
+  for (int i = 0; i < 2; ++i) {
+    console.Type("z ");
+    DownloadMenu();
+    EXPECT_EQ(Calls(), Dir() + "/downloads\n2\n");
+  }
+  EXPECT_EQ(Failures(),
+            std::vector<std::string>{"Cannot write the call log Harbelin.LOG | Is a directory"});
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_EQ(console.PendingKeys(), 1u);  // the second download showed no box to take its key
 }
 
 TEST_F(TransferMenusTest, KStartsTheXModem1KReceiver) {
