@@ -1,6 +1,8 @@
 #include "config/config_record.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "config/protocol_file.h"
 #include "platform/console/console.h"
@@ -14,20 +16,22 @@ static_assert(1 + 3 * PString<50>::kBytes + 51 + PString<50>::kBytes == 256);
 static_assert(256 + PString<10>::kBytes + 2 + 2 + 3 + 1 + 1 + 3 + 1 + 1 + 3 == 284);
 static_assert(284 + PString<8>::kBytes + 7 + PString<15>::kBytes + 1 + 195 == kConfigRecordSize);
 
+constexpr size_t kDefaultDirectoryAt = 284;
+
 ConfigurationStep first_run_setup = nullptr;
 ConfigurationStep directory_check = nullptr;
 
-void ReadConfigFile() {
+// Loads Config() from the file; false when its DefaultDirectory cannot be used: a length above
+// 8 (its text is cut), or no plain stem of this directory.
+bool ReadConfigFile() {
   std::array<uint8_t, kConfigRecordSize> image{};
   RecordFile file(kConfigRecordSize);
   file.Open(kConfigFileName, Access::kRead);
   file.Read(image);
   file.Close();
   Config() = DecodeConfig(image);
-  if (!IsDirectoryStem(Config().DefaultDirectory.view())) {
-    RunError(dos_error::kDiskReadError, kConfigFileName,
-             "damaged: DefaultDirectory holds a path separator or a control character");
-  }
+  return image[kDefaultDirectoryAt] <= PString<8>::kCapacity &&
+         IsDirectoryStem(Config().DefaultDirectory.view());
 }
 
 }  // namespace
@@ -126,7 +130,7 @@ void SetDirectoryCheck(ConfigurationStep check) {
   directory_check = check;
 }
 
-void LoadConfiguration() {
+std::optional<std::string> LoadConfiguration() {
   const bool first_run = !CanOpenForReading(kConfigFileName);
   if (first_run) {
     std::array<uint8_t, kConfigRecordSize> image{};
@@ -135,17 +139,24 @@ void LoadConfiguration() {
     WriteLine("No config file found.  Going to setup.");
     Delay(1000);
   }
-  ReadConfigFile();
+  bool usable = ReadConfigFile();
   // The setup menu's protocol editor needs the table, so it exists before setup runs.
   if (!CanOpenForReading(kProtocolFileName)) CreateProtocolFile();
   if (first_run && first_run_setup != nullptr) {
     first_run_setup();
     // Whatever the user did in setup, the file decides: a setup that was not saved leaves the
     // defaults in force.
-    ReadConfigFile();
+    usable = ReadConfigFile();
+  }
+  std::optional<std::string> unusable;
+  if (!usable) {
+    // In memory only: the next save from setup repairs the file.
+    unusable = Config().DefaultDirectory.str();
+    Config().DefaultDirectory = DefaultConfig().DefaultDirectory;
   }
   DirectoryFileName = Config().DefaultDirectory.str() + ".DIR";
   if (directory_check != nullptr) directory_check();
+  return unusable;
 }
 
 DosStatus SaveConfiguration() {

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
@@ -81,9 +83,11 @@ void SetDirectoryCheck(ConfigurationStep directory_check);
 // be opened; creates "harbelin.exp" when it is missing; on a first run then shows the setup
 // menu and loads the file again (so an unsaved first setup leaves the defaults); last sets
 // DirectoryFileName and runs the directory check. A file that cannot be read whole (shorter
-// than 512 bytes) or created raises the run-time error, and so does a damaged one whose
-// DefaultDirectory is no plain file stem (a path separator or a control character in it).
-void LoadConfiguration();
+// than 512 bytes) or created raises the run-time error. A DefaultDirectory that cannot be used
+// (a path separator or a control character in it, or a length above 8) is replaced in memory
+// by the default "harbelin" before the directory check, and returned for start-up to report;
+// nothing is returned when it could be used.
+[[nodiscard]] std::optional<std::string> LoadConfiguration();
 
 // Writes Config() over the first 512 bytes of the existing "harbelin.cnf"; the rest of a longer
 // file stays as it is. The file is written beside and renamed into place, so that a failure

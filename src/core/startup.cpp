@@ -97,6 +97,15 @@ void ShowSplash() {
   ClrScr();
 }
 
+// A configuration whose dialing directory cannot be used starts with the default one, and says
+// so before anything else.
+void SayUnusableDirectory(const std::string& stem) {
+  std::string shown;
+  for (const char c : stem) shown.push_back(static_cast<uint8_t>(c) < 0x20 || c == 0x7F ? '?' : c);
+  ShowFailure(Config().DialogColor, "The dialing directory \"" + shown + "\" cannot be used.",
+              "Harbelin uses harbelin.DIR; setup (Alt-S, Directories) sets it.");
+}
+
 void InstallPort() {
   const ConfigRecord& config = Config();
   uint16_t result = 0;
@@ -168,7 +177,9 @@ void StartUp(const std::vector<std::string>& args) {
   // The help file comes first, so that F1 in the first run's setup finds it.
   std::string why;
   if (!EnsureHelpFile(&why)) WriteLine(why);
-  LoadConfiguration();
+  if (const std::optional<std::string> unusable = LoadConfiguration()) {
+    SayUnusableDirectory(*unusable);
+  }
   // Said once the splash has gone, where it stays readable.
   std::string ansi_why;
   TheReceiver().SetMode(StartAnsiMode(&ansi_why), Scr());

@@ -87,7 +87,7 @@ TEST_F(ConfigRecordTest, FirstStartWritesTheDefaultsAndGoesToSetup) {
     EXPECT_EQ(fs::file_size("harbelin.exp"), 930u);
     Config().Port = 4;
   });
-  LoadConfiguration();
+  (void)LoadConfiguration();
   EXPECT_EQ(Config().Port, 2);
   EXPECT_EQ(ReadWholeFile("harbelin.cnf"), AsString(DefaultImage()));
   EXPECT_EQ(setup_runs, 1);
@@ -101,7 +101,7 @@ TEST_F(ConfigRecordTest, FirstStartWritesTheDefaultsAndGoesToSetup) {
 
   // A second start finds both files and neither shows a message nor runs setup.
   console_.SetVideoMode(false);
-  LoadConfiguration();
+  (void)LoadConfiguration();
   EXPECT_EQ(setup_runs, 1);
   EXPECT_EQ(Row(1), "");
 }
@@ -112,7 +112,7 @@ TEST_F(ConfigRecordTest, SetupThatSavesChangesWhatIsLoaded) {
     Config().DefaultDirectory = "mybbs";
     EXPECT_TRUE(SaveConfiguration().ok());
   });
-  LoadConfiguration();
+  (void)LoadConfiguration();
   EXPECT_EQ(Config().Port, 1);
   EXPECT_EQ(DirectoryFileName.str(), "mybbs.DIR");
   EXPECT_EQ(ReadWholeFile("harbelin.cnf")[271], 1);
@@ -122,7 +122,7 @@ TEST_F(ConfigRecordTest, ALongerFileKeepsItsTailOnSave) {
   std::string tail(88, '\xAA');
   WriteWholeFile("Harbelin.CNF", AsString(DefaultImage()) + tail);
   WriteWholeFile("harbelin.exp", std::string(930, '\0'));
-  LoadConfiguration();
+  (void)LoadConfiguration();
   Config().LocalEcho = !Config().LocalEcho;
   Config().Baud = 38400;
   // Written beside and renamed: a program reading the old file meanwhile reads it whole.
@@ -141,11 +141,29 @@ TEST_F(ConfigRecordTest, ALongerFileKeepsItsTailOnSave) {
 TEST_F(ConfigRecordTest, AShortFileEndsStartUpWithRunTimeError100) {
   WriteWholeFile("harbelin.cnf", std::string(100, '\0'));
   try {
-    LoadConfiguration();
+    (void)LoadConfiguration();
     FAIL() << "a short configuration file must not load";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.code, 100);
   }
+}
+
+// A DefaultDirectory that cannot be used is handed back and "harbelin" used in its place, in
+// memory: the file keeps it until setup saves, which mends it.
+TEST_F(ConfigRecordTest, AnUnusableDirectoryStemIsReplacedUntilSetupSaves) {
+  ConfigRecord config = DefaultConfig();
+  config.DefaultDirectory = "/";
+  std::array<uint8_t, kConfigRecordSize> image{};
+  EncodeConfig(config, image);
+  WriteWholeFile("harbelin.cnf", AsString(image));
+  WriteWholeFile("harbelin.exp", std::string(930, '\0'));
+  EXPECT_EQ(LoadConfiguration(), std::optional<std::string>("/"));
+  EXPECT_EQ(Config().DefaultDirectory.str(), "harbelin");
+  EXPECT_EQ(DirectoryFileName.str(), "harbelin.DIR");
+  EXPECT_EQ(ReadWholeFile("harbelin.cnf"), AsString(image));
+  ASSERT_TRUE(SaveConfiguration().ok());
+  EXPECT_EQ(ReadWholeFile("harbelin.cnf").substr(284, 9), "\x08harbelin");
+  EXPECT_EQ(LoadConfiguration(), std::nullopt);
 }
 
 TEST_F(ConfigRecordTest, SavingWithoutTheFileIsReportedNotFatal) {

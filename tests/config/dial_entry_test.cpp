@@ -118,7 +118,7 @@ TEST(TotalTime, WholeSecondsAndTheirSixBytes) {
 TEST_F(DialEntryTest, StartUpCreatesAnOwnerOnlyDirectoryOfEmptyEntries) {
   SetFirstRunSetup(nullptr);
   InitDialing();
-  LoadConfiguration();
+  (void)LoadConfiguration();
   EXPECT_EQ(Row(3), "Harbelin.dir not found --> Creating it.");
   std::string file = ReadWholeFile("harbelin.dir");
   ASSERT_EQ(file.size(), 11000u);

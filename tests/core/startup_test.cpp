@@ -354,17 +354,6 @@ void ExpectReport(const std::vector<std::string>& report, int code, const std::s
   EXPECT_EQ(report[1], words);
 }
 
-const std::string kDamagedStem =
-    "harbelin.cnf: damaged: DefaultDirectory holds a path separator or a control character";
-
-void WriteConfigWithStem(const char* stem) {
-  ConfigRecord config = DefaultConfig();
-  config.DefaultDirectory = stem;
-  std::array<uint8_t, kConfigRecordSize> image{};
-  EncodeConfig(config, image);
-  WriteWholeFile("harbelin.cnf", std::string(image.begin(), image.end()));
-}
-
 // Before the exit handler is chained in, no box is drawn: the run-time reports the failure once
 // the full screen is left, and the program ends with its number.
 TEST_F(StartupTest, AFailureBeforeTheExitHandlerIsReportedInWordsAfterTheEnd) {
@@ -386,10 +375,6 @@ TEST_F(StartupTest, AFailureBeforeTheExitHandlerIsReportedInWordsAfterTheEnd) {
        "harbelin.exp: Is a directory"},
       {"directory for the dialing directory", [] { fs::create_directory("HARBELIN.DIR"); }, 5,
        "harbelin.dir: Is a directory", true},
-      {"directory stem outside", [] { WriteConfigWithStem("../evil"); }, 100, kDamagedStem},
-      {"directory stem with a backslash", [] { WriteConfigWithStem("a\\b"); }, 100, kDamagedStem},
-      {"directory stem with a control character", [] { WriteConfigWithStem("a\x1b[2Jb"); }, 100,
-       kDamagedStem},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,7 +386,42 @@ TEST_F(StartupTest, AFailureBeforeTheExitHandlerIsReportedInWordsAfterTheEnd) {
     EXPECT_FALSE(ScreenShows("Error # "));
     EXPECT_FALSE(ScreenShows("Thanks for using"));
     EXPECT_FALSE(ComDriverState().installed);
+  }
+}
+
+// A configuration whose dialing directory cannot be used (a path, a control character, a
+// length byte above 8) starts all the same: a box says so first, and harbelin.DIR is the
+// directory, made when missing.
+TEST_F(StartupTest, AnUnusableDirectoryIsSaidInABoxAndHarbelinIsUsed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x01\\", "\"\\\""},
+      {"\x01/", "\"/\""},
+      {"\x07../evil", "\"../evil\""},
+      {"\x06"
+       "a\x1b[2Jb",
+       "\"a?[2Jb\""},
+      {"\xC8overlong", "\"overlong\""},
+  };
+  for (const auto& [field, shown] : cases) {
+    SCOPED_TRACE(shown);
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) fs::remove_all(entry);
+    std::array<uint8_t, kConfigRecordSize> image{};
+    EncodeConfig(DefaultConfig(), image);
+    std::copy(field.begin(), field.end(), image.begin() + 284);
+    WriteWholeFile("harbelin.cnf", std::string(image.begin(), image.end()));
+    console_.at_key.clear();
+    console_.Type("  x");  // the box, the splash, then Alt-X
+    console_.Extended(45);
+    console_.Type("y");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_FALSE(console_.at_key.empty());
+    EXPECT_NE(console_.at_key[0].find("The dialing directory " + shown + " cannot be used."),
+              std::string::npos)
+        << console_.at_key[0];
+    EXPECT_NE(console_.at_key[0].find("Harbelin uses harbelin.DIR"), std::string::npos);
+    EXPECT_EQ(fs::file_size("harbelin.dir"), 11000u);
     EXPECT_FALSE(fs::exists("../evil.dir"));
+    EXPECT_EQ(DirectoryFileName.str(), "harbelin.DIR");
   }
 }
 

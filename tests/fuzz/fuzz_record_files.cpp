@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -112,7 +113,8 @@ void EnterScratchDirectory() {
 // character.
 bool IsFileStem(std::span<const uint8_t> image) {
   constexpr size_t kDefaultDirectory = 284;  // string[8]
-  const size_t length = std::min<size_t>(image[kDefaultDirectory], 8);
+  const size_t length = image[kDefaultDirectory];
+  if (length > 8) return false;
   const auto stem = image.subspan(kDefaultDirectory + 1, length);
   return std::none_of(stem.begin(), stem.end(),
                       [](uint8_t c) { return c < 0x20 || c == 0x7F || c == '/' || c == '\\'; });
@@ -120,19 +122,28 @@ bool IsFileStem(std::span<const uint8_t> image) {
 
 void Configuration(std::span<const uint8_t> content) {
   WriteFile(std::string(kConfigFileName), content);
+  std::optional<std::string> unusable;
   try {
-    LoadConfiguration();
+    unusable = LoadConfiguration();
   } catch (const RunTimeError& error) {
-    // A short file, or one whose DefaultDirectory would name a file outside the working
-    // directory or with control characters, is refused as damaged.
+    // Only a short file is refused as damaged.
     Check(error.code == dos_error::kDiskReadError);
-    Check(content.size() < kConfigRecordSize || !IsFileStem(content.first(kConfigRecordSize)));
+    Check(content.size() < kConfigRecordSize);
     return;
   }
   Check(content.size() >= kConfigRecordSize);
+  std::vector<uint8_t> expected(content.begin(), content.begin() + kConfigRecordSize);
+  // A DefaultDirectory that would name a file outside the working directory, or holds control
+  // characters, is reported and replaced by the default stem, in memory only.
+  Check(unusable.has_value() == !IsFileStem(expected));
+  if (unusable) {
+    Check(Config().DefaultDirectory.view() == "harbelin");
+    const std::string_view stem = "\x08harbelin";
+    std::copy(stem.begin(), stem.end(), expected.begin() + 284);
+  }
   std::array<uint8_t, kConfigRecordSize> written{};
   EncodeConfig(Config(), written);
-  CheckWrittenBack(content.first(kConfigRecordSize), written, kConfigLayout);
+  CheckWrittenBack(expected, written, kConfigLayout);
 }
 
 void Directory(std::span<const uint8_t> content) {
