@@ -51,6 +51,21 @@ inline int Seconds(const std::string& text) {
   return h * 3600 + m * 60 + s;
 }
 
+// Whether this test may mount a tmpfs in a mount namespace of its own.
+inline bool CanMountTmpfs() {
+  int status = -1;
+  RunCaptured({"unshare", "-rm", "sh", "-c", "mkdir -p probe && mount -t tmpfs tmpfs probe"},
+              &status);
+  std::filesystem::remove("probe");
+  return status == 0;
+}
+
+// Runs a script in a mount namespace of its own (as its root), where it may mount file systems
+// that vanish with it.
+inline std::string InNamespace(const std::string& script) {
+  return "unshare -rm sh -c " + ShellQuote(script);
+}
+
 // The pane and terminal that harbelin runs in.
 struct Setting {
   std::string term = "xterm-256color";

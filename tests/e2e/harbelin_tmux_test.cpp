@@ -309,21 +309,6 @@ TEST_F(HarbelinTmuxTest, PortFiveEndsWithTheReasonTheErrorBoxAndTheFarewell) {
   EXPECT_FALSE(Contains(history, "Installed on com")) << history;
 }
 
-// Whether this test may mount a tmpfs in a mount namespace of its own.
-bool CanMountTmpfs() {
-  int status = -1;
-  RunCaptured({"unshare", "-rm", "sh", "-c", "mkdir -p probe && mount -t tmpfs tmpfs probe"},
-              &status);
-  std::filesystem::remove("probe");
-  return status == 0;
-}
-
-// Runs a script in a mount namespace of its own (as its root), where it may mount file systems
-// that vanish with it.
-std::string InNamespace(const std::string& script) {
-  return "unshare -rm sh -c " + ShellQuote(script);
-}
-
 struct StartFailure {
   const char* name;
   const char* setup;  // shell commands run in the working directory first
