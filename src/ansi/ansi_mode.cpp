@@ -1,7 +1,5 @@
 #include "ansi/ansi_mode.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -27,12 +25,6 @@ std::optional<AnsiMode> ModeNamed(std::string_view text) {
 
 std::string_view ModeName(AnsiMode mode) {
   return mode == AnsiMode::kBbs ? "bbs" : "classic";
-}
-
-DosStatus RenameError(int error) {
-  if (error == EACCES || error == EPERM) return {dos_error::kAccessDenied};
-  if (error == EROFS) return {dos_error::kWriteProtected};
-  return {dos_error::kDiskWriteError};
 }
 
 }  // namespace
@@ -64,15 +56,9 @@ AnsiMode StartAnsiMode(std::string* why) {
 }
 
 DosStatus TrySaveAnsiMode(AnsiMode mode) {
-  const std::string file = ResolveFileName(kAnsiModeFileName);
-  const std::string beside = file + ".new";
-  TextFile out;
-  DosStatus status = out.TryCreate(beside);
-  if (status.ok()) status = out.TryWriteLine(ModeName(mode));
-  if (DosStatus closed = out.TryClose(); status.ok()) status = closed;
-  if (status.ok() && std::rename(beside.c_str(), file.c_str()) != 0) status = RenameError(errno);
-  if (!status.ok()) (void)TryDeleteFile(beside);
-  return status;
+  const std::string line = std::string(ModeName(mode)) + "\r\n";
+  return TryWriteWholeFile(kAnsiModeFileName,
+                           {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
 }
 
 }  // namespace harbelin
