@@ -981,7 +981,10 @@ TEST_F(DialingTmuxTest, TwoMarkedBoardsTheFirstBusyTheSecondAnswersAndTheCallIsB
   EXPECT_TRUE(lines[0].ends_with(":  Connected to Test Board at 2400\r")) << lines[0];
   const int seconds = Seconds(lines[1].substr(lines[1].size() - 9, 8));
   EXPECT_GE(seconds, 2) << lines[1];
-  EXPECT_EQ(static_cast<int>(Real48Seconds(Entry(1).TotalTime)), seconds);
+  // The entry is written back just after the log line.
+  EXPECT_TRUE(WaitUntil([&] {
+    return static_cast<int>(Real48Seconds(Entry(1).TotalTime)) == seconds;
+  })) << Real48Seconds(Entry(1).TotalTime);
   EXPECT_EQ(Entry(1).TimesOn, 1);
 
   pane_->Keys("M-x");
