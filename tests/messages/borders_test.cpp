@@ -83,6 +83,20 @@ class BordersTest : public MessagesTest {
   static std::string NoBorderSample() {
     return std::string(21, ' ') + "|No border." + std::string(11, ' ');
   }
+  // Runs the designer with one key: it shows only a box that says the text, and asks nothing.
+  ::testing::AssertionResult DesignerOnlySays(const std::string& text) {
+    console.shown.clear();
+    console.Type(" ");
+    DesignBorder();
+    const std::string row =
+        console.shown.empty() ? "" : KeyWatchConsole::Text(console.shown[0], 11);
+    if (console.PendingKeys() == 0 && WindowDepth() == 0 && console.shown.size() == 1 &&
+        row.find(text) != std::string::npos) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << console.shown.size() << " screens shown, the first: " << row;
+  }
 };
 
 TEST_F(BordersTest, ADesignedBorderIsSavedPreviewedAndChosen) {
@@ -182,15 +196,7 @@ TEST_F(BordersTest, TheDesignerStopsAt255Borders) {
   DesignBorder();
   ASSERT_EQ(ReadWholeFile("BORDERS.DAT"), file + kDoubleImage);
 
-  console.shown.clear();
-  console.Type(" ");
-  DesignBorder();
-  EXPECT_EQ(console.PendingKeys(), 0u);
-  EXPECT_EQ(WindowDepth(), 0);
-  ASSERT_EQ(console.shown.size(), 1u);
-  EXPECT_NE(KeyWatchConsole::Text(console.shown[0], 11).find("BORDERS.DAT holds 255 borders."),
-            std::string::npos)
-      << KeyWatchConsole::Text(console.shown[0], 11);
+  EXPECT_TRUE(DesignerOnlySays("BORDERS.DAT holds 255 borders."));
   EXPECT_EQ(ReadWholeFile("BORDERS.DAT"), file + kDoubleImage);
 }
 
@@ -198,14 +204,7 @@ TEST_F(BordersTest, ADesignerThatCannotOpenTheFileSaysSoAndAsksNothing) {
   fs::create_directory("borders.dat");
   CurrentBorder = BorderRecord{};
   CurrentBorder.Top = "S";
-  console.Type(" ");
-  DesignBorder();
-  EXPECT_EQ(console.PendingKeys(), 0u);
-  EXPECT_EQ(WindowDepth(), 0);
-  ASSERT_EQ(console.shown.size(), 1u);
-  EXPECT_NE(KeyWatchConsole::Text(console.shown[0], 11).find("Cannot open borders.dat"),
-            std::string::npos)
-      << KeyWatchConsole::Text(console.shown[0], 11);
+  EXPECT_TRUE(DesignerOnlySays("Cannot open borders.dat"));
   EXPECT_EQ(CurrentBorder.Top, "S");
 }
 
