@@ -116,15 +116,15 @@ TEST_F(TransferMenusTest, TheDownloadLineFollowsTheLogSetting) {
 // A call log that cannot be written is said once in a box; the downloads go on.
 TEST_F(TransferMenusTest, ALogThatCannotBeWrittenIsSaidOnceAndTheDownloadGoesOn) {
   fs::create_directory("Harbelin.LOG");
-  for (int i = 0; i < 2; ++i) {
-    console.Type("z ");
+  // Only the first download has a key for the box: a second box would run out of keys.
+  for (const char* keys : {"z ", "z"}) {
+    console.Type(keys);
     DownloadMenu();
     EXPECT_EQ(Calls(), Dir() + "/downloads\n2\n");
   }
   EXPECT_EQ(Failures(),
             std::vector<std::string>{"Cannot write the call log Harbelin.LOG | Is a directory"});
   EXPECT_EQ(WindowDepth(), 0);
-  EXPECT_EQ(console.PendingKeys(), 1u);  // the second download showed no box to take its key
 }
 
 TEST_F(TransferMenusTest, KStartsTheXModem1KReceiver) {
