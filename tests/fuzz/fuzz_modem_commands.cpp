@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         modem.CallConnected(now);
         break;
       case 2:
-        modem.CallFailed(static_cast<CallFailure>((step >> 3) % 4));
+        modem.CallFailed(static_cast<CallFailure>((step >> 3) % 4), now);
         break;
       case 3:
         modem.CallEnded();

@@ -131,7 +131,7 @@ void Modem::ServiceSsh(const pollfd* fds, size_t count, int64_t now_ms) {
       TakeOutput();
       to_dte_.Append("\r\n" + ssh_->failure() + "\r\n");
       CloseCall();
-      commands_.CallFailed(CallFailure::kFailed);
+      commands_.CallFailed(CallFailure::kFailed, now_ms);
       TakeOutput();
       break;
   }
@@ -205,14 +205,14 @@ void Modem::HangUp() {
 void Modem::FinishDial(int64_t now_ms) {
   if (dial_failed_) {
     dial_failed_ = false;
-    commands_.CallFailed(CallFailure::kFailed);
+    commands_.CallFailed(CallFailure::kFailed, now_ms);
     return;
   }
   if (!connector_ || connector_->status() == ConnectStatus::kPending) return;
   const ConnectStatus status = connector_->status();
   if (status != ConnectStatus::kConnected) {
     connector_.reset();
-    commands_.CallFailed(FailureOf(status));
+    commands_.CallFailed(FailureOf(status), now_ms);
     return;
   }
   socket_ = connector_->TakeSocket();

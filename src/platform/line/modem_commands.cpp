@@ -329,6 +329,8 @@ bool ModemCommands::Dial(std::string number, int64_t now_ms) {
   if (mode_ != Mode::kIdle) EndCall();
   last_number_ = number;
   mode_ = Mode::kDialing;
+  dialed_at_ = now_ms;
+  failure_held_ = false;
   HoldDial(now_ms);
   calls_.Dial(number);
   return true;
@@ -342,22 +344,23 @@ void ModemCommands::EndCall() {
 }
 
 void ModemCommands::CallConnected(int64_t now_ms) {
-  if (mode_ != Mode::kDialing) return;
+  if (mode_ != Mode::kDialing || failure_held_) return;
   mode_ = Mode::kOnLine;
   last_dte_ms_ = now_ms;
   escape_count_ = 0;
   ConnectResult();
 }
 
-void ModemCommands::CallFailed(CallFailure why) {
-  if (mode_ != Mode::kDialing) return;
-  mode_ = Mode::kIdle;
+void ModemCommands::CallFailed(CallFailure why, int64_t now_ms) {
+  if (mode_ != Mode::kDialing || failure_held_) return;
   // As a Hayes modem reports them, so that a dialer goes on to its next attempt: BUSY where the
   // result set has it, and NO CARRIER for every call that found no carrier, unanswered (S7 ran
   // out) or with no way to the host. NO ANSWER belongs to the quiet-answer dial modifier, which
   // this modem has not.
-  Result(why == CallFailure::kRefused && results_ >= 3 ? ModemResult::kBusy
-                                                       : ModemResult::kNoCarrier);
+  held_result_ =
+      why == CallFailure::kRefused && results_ >= 3 ? ModemResult::kBusy : ModemResult::kNoCarrier;
+  failure_held_ = true;
+  Tick(now_ms);
 }
 
 void ModemCommands::HoldDial(int64_t now_ms) {
@@ -434,7 +437,10 @@ void ModemCommands::EnterHeld() {
 int ModemCommands::TimeoutMs(int64_t now_ms) const {
   int64_t next = -1;
   if (escape_armed_) next = escape_at_;
-  if (mode_ == Mode::kDialing) next = next < 0 ? dial_deadline_ : std::min(next, dial_deadline_);
+  if (mode_ == Mode::kDialing) {
+    const int64_t due = failure_held_ ? dialed_at_ + kShortestFailedCallMs : dial_deadline_;
+    next = next < 0 ? due : std::min(next, due);
+  }
   if (next < 0) return -1;
   return static_cast<int>(std::clamp<int64_t>(next - now_ms, 0, INT_MAX));
 }
@@ -445,9 +451,15 @@ void ModemCommands::Tick(int64_t now_ms) {
     escape_count_ = 0;
     if (mode_ == Mode::kOnLine) EnterHeld();
   }
-  if (mode_ == Mode::kDialing && now_ms >= dial_deadline_) {
+  if (mode_ == Mode::kDialing && failure_held_) {
+    if (now_ms >= dialed_at_ + kShortestFailedCallMs) {
+      failure_held_ = false;
+      mode_ = Mode::kIdle;
+      Result(held_result_);
+    }
+  } else if (mode_ == Mode::kDialing && now_ms >= dial_deadline_) {
     calls_.HangUp();
-    CallFailed(CallFailure::kTimedOut);
+    CallFailed(CallFailure::kTimedOut, now_ms);
   }
 }
 

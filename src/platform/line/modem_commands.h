@@ -17,7 +17,10 @@
 // numeric code that modems used for that speed (5 for 1200, 10 for 2400, 12 for 9600, ...; 1
 // for speeds without a code of their own); X0 gives plain CONNECT (1). A refused call is BUSY
 // under X3 and X4 and NO CARRIER below; every other call that cannot be made (no answer within
-// S7 seconds, no route to the host, a name that does not resolve) is NO CARRIER.
+// S7 seconds, no route to the host, a name that does not resolve) is NO CARRIER. A failed call is
+// reported no sooner than kShortestFailedCallMs after its dial, as the quickest failure of a
+// dial on a telephone line takes, so that a redialer without a pause calls no host more than once
+// a second; a character from the program or DTR dropped still ends the dial at once.
 #pragma once
 
 #include <array>
@@ -64,10 +67,11 @@ class ModemCommands {
   // sequence is watched for.
   void FromDte(const uint8_t* data, size_t n, int64_t now_ms, std::string* to_line);
 
-  // The owner's reports about the call started by Calls::Dial. Reports that come when no dial
-  // or call is in progress are ignored.
+  // The owner's reports about the call started by Calls::Dial, at now_ms. Reports that come when
+  // no dial or call is in progress are ignored. A failure that comes sooner than
+  // kShortestFailedCallMs after the dial is said by the Tick at that time.
   void CallConnected(int64_t now_ms);
-  void CallFailed(CallFailure why);
+  void CallFailed(CallFailure why, int64_t now_ms);
   // The board ended the call (or the connection broke).
   void CallEnded();
   // The dial in progress waits for the user (a question of the call): its time-out starts again
@@ -98,6 +102,8 @@ class ModemCommands {
 
   // The longest command line kept (after "AT"); a longer one is answered ERROR.
   static constexpr size_t kMaxLine = 255;
+  // The least time from a dial to its BUSY or NO CARRIER.
+  static constexpr int64_t kShortestFailedCallMs = 1000;
 
  private:
   enum class Mode { kIdle, kDialing, kOnLine, kHeld };
@@ -133,6 +139,10 @@ class ModemCommands {
   int last_register_ = 0;
 
   int64_t dial_deadline_ = 0;
+  int64_t dialed_at_ = 0;
+  // A failed dial whose result waits for kShortestFailedCallMs to pass.
+  bool failure_held_ = false;
+  ModemResult held_result_ = ModemResult::kNoCarrier;
   int64_t last_dte_ms_ = 0;
   int escape_count_ = 0;
   bool escape_armed_ = false;

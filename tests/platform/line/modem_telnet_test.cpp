@@ -301,8 +301,15 @@ TEST_F(ModemLineTest, RefusedIsBusyAndNamesAreLookedUp) {
     Board gone;  // a port that nobody listens on any more
     closed_port = gone.port;
   }
-  Dial("127.0.0.1:" + std::to_string(closed_port), "\r\nBUSY\r\n");
-  Dial("127.0.0.1:99999", "\r\nNO CARRIER\r\n");  // no such port: nothing to call
+  // Each failure is said a second after its dial at the earliest, as a telephone line takes
+  // (the modem's clock counts whole milliseconds).
+  const auto at_least_a_second = [&](const std::string& number, const std::string& result) {
+    const auto dialed = std::chrono::steady_clock::now();
+    Dial(number, result);
+    EXPECT_GE(std::chrono::steady_clock::now() - dialed, std::chrono::milliseconds(999)) << number;
+  };
+  at_least_a_second("127.0.0.1:" + std::to_string(closed_port), "\r\nBUSY\r\n");
+  at_least_a_second("127.0.0.1:99999", "\r\nNO CARRIER\r\n");  // no such port: nothing to call
   // localhost may give ::1 first, where nobody listens; the next address answers.
   Dial("localhost:" + std::to_string(board.port), "\r\nCONNECT 2400\r\n");
   EXPECT_TRUE(modem().Carrier());

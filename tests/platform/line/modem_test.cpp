@@ -132,8 +132,8 @@ TEST_F(ModemCommandsTest, DialTakesTheRestOfTheLine) {
     ASSERT_EQ(calls.dialed.size(), 1u) << typed;
     EXPECT_EQ(calls.dialed[0], "bbs.example.org:2323") << typed;
     EXPECT_TRUE(modem.Dialing());
-    modem.CallFailed(CallFailure::kFailed);
-    EXPECT_EQ(Take(), kNoCarrier);
+    modem.CallFailed(CallFailure::kFailed, now);
+    EXPECT_EQ(Advance(1000), kNoCarrier);
   }
   Type("ATDL\r");  // the last number again
   EXPECT_EQ(calls.dialed.back(), "bbs.example.org:2323");
@@ -197,12 +197,56 @@ TEST_F(ModemCommandsTest, FailedCallsReportAsTheResultSetAllows) {
   for (const Case& c : cases) {
     Type(c.level);
     Type("ATDT host\r");
-    modem.CallFailed(c.why);
+    Advance(2000);
+    modem.CallFailed(c.why, now);
     EXPECT_EQ(Take(), c.result) << c.level;
     EXPECT_FALSE(modem.Carrier());
   }
-  modem.CallFailed(CallFailure::kRefused);  // no dial in progress: nothing to say
+  modem.CallFailed(CallFailure::kRefused, now);  // no dial in progress: nothing to say
   EXPECT_EQ(Take(), "");
+}
+
+// A host that refuses at once is BUSY only a second after the dial, as on a telephone line, so
+// that a redialer without a pause calls it once a second; the wait is a timer, and a character
+// or DTR dropped still ends the dial at once.
+TEST_F(ModemCommandsTest, AFailedCallIsSaidASecondAfterItsDialAtTheEarliest) {
+  Type("ATE0\r");
+  modem.SetDtr(true);
+  Type("ATDT host\r");
+  Advance(10);
+  modem.CallFailed(CallFailure::kRefused, now);
+  EXPECT_EQ(Take(), "");
+  EXPECT_TRUE(modem.Dialing());
+  EXPECT_EQ(modem.TimeoutMs(now), 990);
+  modem.CallConnected(now);  // the call has failed: nothing connects it
+  EXPECT_EQ(Advance(989), "");
+  EXPECT_EQ(Advance(1), "\r\nBUSY\r\n");
+  EXPECT_FALSE(modem.Dialing());
+  EXPECT_FALSE(modem.Carrier());
+  EXPECT_EQ(modem.TimeoutMs(now), -1);
+
+  Type("ATDT host\r");
+  Advance(1500);
+  modem.CallFailed(CallFailure::kFailed, now);  // later than a second: said at once
+  EXPECT_EQ(Take(), kNoCarrier);
+
+  Type("ATDT host\r");
+  modem.CallFailed(CallFailure::kRefused, now);
+  EXPECT_EQ(Type("x"), kNoCarrier);
+  EXPECT_EQ(Advance(1000), "");  // said once
+  Type("ATDT host\r");
+  modem.CallConnected(now);  // the next dial connects as ever
+  EXPECT_EQ(Take(), "\r\nCONNECT 2400\r\n");
+  modem.CallEnded();
+  Take();
+
+  Type("ATDT host\r");
+  modem.CallFailed(CallFailure::kRefused, now);
+  modem.SetDtr(false);
+  EXPECT_EQ(Take(), kNoCarrier);
+  EXPECT_EQ(Advance(1000), "");
+  modem.SetDtr(true);
+  EXPECT_EQ(Type("AT\r"), kOk);
 }
 
 TEST_F(ModemCommandsTest, DialTimesOutAfterS7Seconds) {
