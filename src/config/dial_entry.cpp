@@ -5,6 +5,7 @@
 
 #include "config/config_record.h"
 #include "config/record_table.h"
+#include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/fatal.h"
 
@@ -24,6 +25,20 @@ void (*directory_redraw)() = nullptr;
 DirectoryEntries& RequireTable(const char* user, SourcePlace where = SourcePlace::current()) {
   if (table == nullptr) Fatal(std::string(user) + " needs the directory table", where);
   return *table;
+}
+
+// The record kept for the board on line: the file it was dialled from, and the name and number
+// by which the record is known to be that board's.
+struct Hold {
+  PString<30> file;
+  PString<30> name;
+  PString<20> number;
+  bool deleted = false;
+};
+Hold hold;
+
+bool HoldsNothing(const DialEntry& e) {
+  return e.Name.empty() && e.Number.empty();
 }
 
 void ClearMarks() {
@@ -119,6 +134,30 @@ DialEntry DecodeDialEntry(std::span<const uint8_t, kDialEntrySize> image) {
 using DirectoryFile =
     RecordTable<DialEntry, kDialEntrySize, kDirectoryEntries, EncodeDialEntry, DecodeDialEntry>;
 
+namespace {
+
+// Reads record position of the board's file and, when it still holds the board, applies change
+// to it and writes it back.
+DosStatus UpdateRecordOf(const Hold& board, uint8_t position,
+                         const std::function<void(DialEntry&)>& change, HeldRecord* found) {
+  *found = HeldRecord::kTheBoard;
+  if (position >= kDirectoryEntries) return {};
+  DialEntry stored;
+  DosStatus status = DirectoryFile::Read(board.file.view(), position, stored);
+  if (!status.ok()) return status;
+  if (board.deleted || HoldsNothing(stored)) {
+    *found = HeldRecord::kDeleted;
+  } else if (!(stored.Name == board.name) || !(stored.Number == board.number)) {
+    *found = HeldRecord::kAnotherBoard;
+  } else {
+    change(stored);
+    status = DirectoryFile::Write(board.file.view(), position, stored);
+  }
+  return status;
+}
+
+}  // namespace
+
 DialEntry EmptyEntry() {
   DialEntry e;
   e.Password = "None.";
@@ -174,7 +213,17 @@ DosStatus LoadDirectory() {
 }
 
 DosStatus WriteDirectoryRecord(uint8_t position, const DialEntry& entry) {
-  return DirectoryFile::Write(DirectoryFileName.view(), position, entry);
+  const DosStatus status = DirectoryFile::Write(DirectoryFileName.view(), position, entry);
+  if (status.ok() && position == CurrentRecord &&
+      EqualIgnoringCase(DirectoryFileName.view(), hold.file.view())) {
+    if (HoldsNothing(entry)) {
+      hold.deleted = true;
+    } else if (!hold.deleted) {
+      hold.name = entry.Name;
+      hold.number = entry.Number;
+    }
+  }
+  return status;
 }
 
 DosStatus RewriteDirectory() {
@@ -185,14 +234,24 @@ DosStatus UpdateBoardRecord(uint8_t position, const DialEntry& board,
                             const std::function<void(DialEntry&)>& change, bool* written) {
   if (written != nullptr) *written = false;
   if (position >= kDirectoryEntries) return {};
-  DialEntry stored;
-  DosStatus status = DirectoryFile::Read(DirectoryFileName.view(), position, stored);
-  if (!status.ok()) return status;
-  if (!(stored.Name == board.Name) || !(stored.Number == board.Number)) return {};
-  change(stored);
-  status = WriteDirectoryRecord(position, stored);
-  if (written != nullptr) *written = status.ok();
+  HeldRecord found = HeldRecord::kTheBoard;
+  const DosStatus status =
+      UpdateRecordOf({DirectoryFileName, board.Name, board.Number}, position, change, &found);
+  if (written != nullptr) *written = status.ok() && found == HeldRecord::kTheBoard;
   return status;
+}
+
+void HoldBoardRecord(uint8_t position, const DialEntry& board) {
+  CurrentRecord = position;
+  hold = {DirectoryFileName, board.Name, board.Number, false};
+}
+
+DosStatus UpdateHeldRecord(const std::function<void(DialEntry&)>& change, HeldRecord* found) {
+  return UpdateRecordOf(hold, CurrentRecord, change, found);
+}
+
+std::string HeldRecordFile() {
+  return hold.file.str();
 }
 
 }  // namespace harbelin

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
@@ -56,8 +57,10 @@ DialEntry DecodeDialEntry(std::span<const uint8_t, kDialEntrySize> image);
 // 01 00 00, everything else empty or 0.
 DialEntry EmptyEntry();
 
-// The board of the current or last call, and its position in DirectoryFileName (kNoRecord for
-// none; positions above 127 also count as none).
+// The board of the current or last call: set when its dial starts, counted at CONNECT and
+// changed by nothing else in the directory. CurrentRecord is its position in the directory file
+// it was dialled from while its call is on line and still to be booked (kNoRecord for none;
+// positions above 127 also count as none).
 extern DialEntry CurrentEntry;
 extern uint8_t CurrentRecord;
 inline constexpr uint8_t kNoRecord = 255;
@@ -109,7 +112,9 @@ void SetDirectoryRedraw(void (*redraw)());
 DosStatus LoadDirectory();
 
 // Writes an entry over record position (0 to 99) of DirectoryFileName; the other records stay
-// untouched.
+// untouched. Written over the record held for the board on line (HoldBoardRecord), an entry with
+// a name or a number is that board's record edited, and the hold follows its new name and
+// number; one with neither (a delete) ends the hold.
 [[nodiscard]] DosStatus WriteDirectoryRecord(uint8_t position, const DialEntry& entry);
 
 // Writes the 100 entries of DirectoryTable (which must exist) over DirectoryFileName from
@@ -125,5 +130,22 @@ DosStatus LoadDirectory();
 [[nodiscard]] DosStatus UpdateBoardRecord(uint8_t position, const DialEntry& board,
                                           const std::function<void(DialEntry&)>& change,
                                           bool* written = nullptr);
+
+// At CONNECT: CurrentRecord := position, and record position of DirectoryFileName is held for
+// the board (its Name and Number) until its call is booked, whatever directory is loaded
+// meanwhile.
+void HoldBoardRecord(uint8_t position, const DialEntry& board);
+
+// What the held record holds now.
+enum class HeldRecord { kTheBoard, kDeleted, kAnotherBoard };
+
+// The booking of the call: applies change to the held record (CurrentRecord of the file the
+// board was dialled from) as the file holds it now and writes it back, when it still holds the
+// board; *found says what it held. With CurrentRecord 100 or more nothing is done (kTheBoard). A
+// file that cannot be read or written gives its failure, with the file unchanged.
+[[nodiscard]] DosStatus UpdateHeldRecord(const std::function<void(DialEntry&)>& change,
+                                         HeldRecord* found);
+// The file of the held record, to name it in a message.
+std::string HeldRecordFile();
 
 }  // namespace harbelin

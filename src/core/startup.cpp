@@ -23,6 +23,7 @@
 #include "serial/com.h"
 #include "session/call_question_box.h"
 #include "session/hang_up.h"
+#include "session/init_string.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 #include "ui/help.h"
@@ -205,7 +206,7 @@ void StartUp(const std::vector<std::string>& args) {
   SetTextAttr(0x0F);
   if (!ansi_why.empty()) WriteLine(ansi_why);
   Banner();
-  com_tx_string(Config().InitString.str() + "\r");
+  SendInitString();
   CommandLineOptions(args);
   RunTerminalLoop();
 }

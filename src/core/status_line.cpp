@@ -4,13 +4,10 @@
 
 #include "ansi/ansi.h"
 #include "config/config_record.h"
-#include "config/dial_entry.h"
 #include "platform/console/console.h"
-#include "platform/dos/dos_files.h"
 #include "serial/com.h"
-#include "session/call_log.h"
+#include "session/call_booking.h"
 #include "session/terminal_state.h"
-#include "ui/failure_box.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
 
@@ -18,10 +15,6 @@ namespace harbelin {
 namespace {
 
 constexpr std::string_view kBar = "\xB3";  // the single vertical line
-
-int ElapsedSeconds() {
-  return static_cast<int>(TickCount() / 18.2);
-}
 
 std::string Right(unsigned value, size_t width) {
   std::string digits = std::to_string(value);
@@ -46,23 +39,6 @@ void DrawFlags(int row, uint8_t color) {
   }
 }
 
-// The end of a call to a dialed board: the log line, and the call's time added to its entry and
-// to its record as the file holds it now, if that record still holds the same board. A file
-// that cannot be written is reported; the time is then not booked there.
-void BookCall() {
-  WriteLog("Disconnected, elapsed time " + ElapsedString(ElapsedSeconds()).substr(0, 8));
-  const int seconds = ElapsedSeconds();
-  AddSeconds(CurrentEntry.TotalTime, seconds);
-  DosStatus booked = UpdateBoardRecord(CurrentRecord, CurrentEntry, [seconds](DialEntry& record) {
-    AddSeconds(record.TotalTime, seconds);
-  });
-  CurrentRecord = kNoRecord;
-  if (!booked.ok()) {
-    ShowFailure(Config().DialogColor, "Cannot add the call's time to " + DirectoryFileName.str(),
-                booked.message());
-  }
-}
-
 void RingAlarm() {
   const uint8_t dialog = Config().DialogColor;
   const WindowScope box(20, 13, 60, 15, dialog, 1);
@@ -82,17 +58,9 @@ void RingAlarm() {
 // and notes the carrier for the next one. What the elapsed-time field then shows.
 enum class CallField { kBlank, kElapsed, kNone };
 CallField TrackCall(bool carrier) {
-  CallField field = CallField::kBlank;
-  if (carrier || Terminal.WasOnline) {
-    if (!carrier && CurrentRecord <= 127) {
-      BookCall();
-      field = CallField::kNone;
-    } else {
-      field = CallField::kElapsed;
-    }
-  }
-  Terminal.WasOnline = com_carrier();
-  return field;
+  const bool was_online = Terminal.WasOnline;
+  if (BookEndedCall(carrier)) return CallField::kNone;
+  return carrier || was_online ? CallField::kElapsed : CallField::kBlank;
 }
 
 }  // namespace
@@ -115,7 +83,7 @@ void UpdateStatusLine() {
   }
   const CallField field = TrackCall(carrier);
   if (shown && field == CallField::kElapsed) {
-    WriteAt(57, row, color, std::string(kBar) + " " + ElapsedString(ElapsedSeconds()));
+    WriteAt(57, row, color, std::string(kBar) + " " + ElapsedString(CallSeconds()));
   } else if (shown && field == CallField::kBlank) {
     WriteAt(57, row, color, std::string(11, ' '));
   }

@@ -8,6 +8,7 @@
 #include "serial/com.h"
 #include "session/capture.h"
 #include "session/hang_up.h"
+#include "session/init_string.h"
 #include "session/key_table.h"
 #include "session/own_files.h"
 #include "session/terminal_state.h"
@@ -106,12 +107,6 @@ void Alarm() {
   Terminal.AlarmSet = true;
 }
 
-void HangUpCommand() {
-  const WindowScope box(20, 12, 60, 14, Dialog(), 5);
-  WriteCentered(20, 60, 13, Dialog(), "Hanging up...");
-  HangUp();
-}
-
 void SpeedMenu() {
   static constexpr uint16_t kSpeeds[] = {300, 1200, 2400, 9600, 14400, 19200, 38400};
   MenuRecord menu = MakeMenu(
@@ -142,13 +137,12 @@ void RegisterTerminalCommands() {
   const auto file = MenuPane::kFile, modem = MenuPane::kModem, screen = MenuPane::kScreen,
              other = MenuPane::kOther;
   RegisterKeyCommand(scan::kAltR, DosShell, {file, 3, "OS Shell", 'O'});
-  RegisterKeyCommand(scan::kAltH, HangUpCommand, {modem, 1, "Hang up", 'H'});
+  RegisterKeyCommand(scan::kAltH, HangUpInBox, {modem, 1, "Hang up", 'H'});
   RegisterKeyCommand(scan::kAltE, [] { Config().LocalEcho = !Config().LocalEcho; },
                      {modem, 2, "Local Echo", 'L'});
   RegisterKeyCommand(scan::kAltL, [] { Config().AddLineFeeds = !Config().AddLineFeeds; },
                      {modem, 3, "Add Linefeeds", 'A'});
-  RegisterKeyCommand(scan::kAltI, [] { com_tx_string(Config().InitString.str() + "\r"); },
-                     {modem, 4, "Sent init. string", 'S'});
+  RegisterKeyCommand(scan::kAltI, SendInitString, {modem, 4, "Sent init. string", 'S'});
   RegisterKeyCommand(scan::kAltB, SpeedMenu, {modem, 5, "Baud Rate", 'B'});
   RegisterKeyCommand(scan::kAltC, ClearTerminal, {screen, 1, "Clear", 'C'});
   RegisterKeyCommand(scan::kAltV, ToggleScreenLines, {screen, 2, "Toggle 25/50", 'T'});

@@ -23,7 +23,7 @@ bool DialEntryNumber(int number) {
   RowsPerPage = 10;
   MarkedList[0] = static_cast<uint16_t>(number - 1);
   MarkedCount = 1;
-  const bool connected = RunRedialer();
+  const bool connected = RunRedialer((*DirectoryTable())[MarkedList[0]]);
   CloseWindow();
   return connected;
 }

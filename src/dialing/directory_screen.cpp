@@ -128,16 +128,16 @@ void LoadAnotherDirectory() {
 bool ManualDial() {
   DrawPromptBox("Enter # to manual dial: ");
   const std::string typed = InputLineHelp("", 30, 202);
-  // A number typed by hand belongs to no entry: the last board's password, script and macro
-  // must not go to it.
-  const DialEntry empty = EmptyEntry();
-  CurrentEntry.Password = empty.Password;
-  CurrentEntry.Script = empty.Script;
-  CurrentEntry.SaveMacro = empty.SaveMacro;
-  CurrentEntry.Number = typed;
-  CurrentEntry.Baud = Config().Baud;
-  CurrentEntry.Name = "MANUAL DIAL";
-  const bool connected = !CurrentEntry.Number.empty() && RunRedialer();
+  // A number typed by hand belongs to no entry: of the last board only the line format stays,
+  // never its password, script, macro or statistics.
+  DialEntry manual = EmptyEntry();
+  manual.DataBits = CurrentEntry.DataBits;
+  manual.Parity = CurrentEntry.Parity;
+  manual.StopBits = CurrentEntry.StopBits;
+  manual.Number = typed;
+  manual.Baud = Config().Baud;
+  manual.Name = "MANUAL DIAL";
+  const bool connected = !manual.Number.empty() && RunRedialer(manual);
   DrawDirectoryPage();
   DrawDirectoryFrame();
   return connected;
@@ -157,10 +157,11 @@ uint8_t AskCallWaiting() {
 bool DialMarked() {
   const int position = HighlightedPosition();
   if (!IsMarked(position)) ToggleMark();
-  if (MarkedCount > 0) CurrentEntry = TableEntry(position);
+  // The entry is only looked at here: the board on line stays CurrentEntry until a dial starts.
+  const DialEntry& entry = TableEntry(position);
   uint8_t answer = kEnter;
-  if (Config().CallWaiting && !CurrentEntry.Number.empty()) answer = AskCallWaiting();
-  const bool connected = !CurrentEntry.Number.empty() && answer != ' ' && RunRedialer();
+  if (Config().CallWaiting && !entry.Number.empty()) answer = AskCallWaiting();
+  const bool connected = !entry.Number.empty() && answer != ' ' && RunRedialer(entry);
   DrawDirectoryPage();
   DrawDirectoryFrame();
   return connected;

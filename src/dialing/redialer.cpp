@@ -12,6 +12,9 @@
 #include "platform/line/call_questions.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
+#include "session/call_booking.h"
+#include "session/hang_up.h"
+#include "session/init_string.h"
 #include "ui/failure_box.h"
 #include "ui/line_input.h"
 #include "ui/text_helpers.h"
@@ -20,7 +23,7 @@
 namespace harbelin {
 namespace {
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEnter = 13, kEsc = 27;
 const std::string kEscResult(1, static_cast<char>(kEsc));
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kNumericResults = {{
@@ -109,16 +112,46 @@ void LineFormat(const DialEntry& e) {
   }
 }
 
-void Attempt(int& list_position, int attempt, const std::string& started) {
+// "Hang up first? (Y/n)": Y or Enter is yes, N or Esc no; other keys are not taken as either.
+bool AskHangUpFirst() {
+  const uint8_t dialog = Config().DialogColor;
+  const WindowScope box(20, 12, 60, 14, dialog, 5);
+  WriteCentered(20, 60, 13, dialog, "Hang up first? (Y/n)");
+  for (;;) {
+    const uint8_t key = AsciiUpper(ReadExtKey().character);
+    if (key == 'Y' || key == kEnter) return true;
+    if (key == 'N' || key == kEsc) return false;
+  }
+}
+
+// A dial must never reach a call on line: the user hangs it up first (and it is booked), or
+// nothing is dialled. A call that ended since the last look is booked before the next board
+// becomes CurrentEntry.
+bool LineFreeForDial() {
+  BookEndedCall(com_carrier());
+  if (CallOnLine()) {
+    if (!AskHangUpFirst()) return false;
+    HangUpInBox();
+    NoteCallHungUp();
+    BookEndedCall(com_carrier());
+    com_flush_rx();  // the modem's NO CARRIER for the call hung up is not the dial's result
+  }
+  return true;
+}
+
+// Dials the next entry; false when a call on line was not hung up and nothing was dialled.
+bool Attempt(DialEntry& e, int& list_position, int attempt, const std::string& started) {
   if (MarkedCount > 0) {
     if (++list_position > MarkedCount) list_position = 1;
     const uint16_t position = MarkedList[static_cast<size_t>(list_position - 1)];
-    CurrentEntry = (*DirectoryTable())[position];
+    e = (*DirectoryTable())[position];
     TopPage = static_cast<uint16_t>(position / RowsPerPage);
     BarRow = static_cast<uint16_t>(position % RowsPerPage);
     DrawDirectoryPage();
   }
-  const DialEntry& e = CurrentEntry;
+  if (!LineFreeForDial()) return false;
+  CurrentEntry = e;
+  CurrentRecord = kNoRecord;
   com_set_speed(e.Baud);
   LineFormat(e);
   WriteAt(5, PanelRow(8), 0x07, "Attempt #" + PadLeft(std::to_string(attempt), 4));
@@ -133,14 +166,15 @@ void Attempt(int& list_position, int attempt, const std::string& started) {
   com_tx_string(Config().DialString.view());
   if (DisableCallWaiting) com_tx_string("*70");
   com_tx_string(e.Number.str() + "\r");
+  return true;
 }
 
 // CONNECT: a marked entry counts the call, in CurrentEntry and in its record as the file holds
-// it, and is unmarked; CurrentRecord names it (or none for a number that is no entry).
+// it, and is unmarked; its record is held for the booking, and CurrentRecord names it (or none
+// for a number that is no entry).
 void BookConnection(int list_position) {
-  uint8_t position = kNoRecord;
   if (list_position >= 1) {
-    position = static_cast<uint8_t>(MarkedList[static_cast<size_t>(list_position - 1)]);
+    const auto position = static_cast<uint8_t>(MarkedList[static_cast<size_t>(list_position - 1)]);
     const std::string today = DateString();
     const auto count_call = [&today](DialEntry& e) {
       ++e.TimesOn;
@@ -150,20 +184,23 @@ void BookConnection(int list_position) {
     count_call(CurrentEntry);
     const DosStatus status = UpdateBoardRecord(position, board, count_call);
     ToggleMark();
+    HoldBoardRecord(position, board);
     if (!status.ok()) {
       ShowFailure(Config().DialogColor, "Cannot count the call in " + DirectoryFileName.str(),
                   status.message());
     }
   }
-  CurrentRecord = position;
+  NoteCallConnected();
   if (Config().SoundOn) AlarmChime();
 }
 
 }  // namespace
 
-bool RunRedialer() {
+bool RunRedialer(const DialEntry& unmarked) {
   WriteAt(4, PanelRow(6), 0x0F, "[Redialer]");
+  DialEntry dialling = unmarked;
   int list_position = 0;
+  AwaitInitAnswer();
   com_flush_rx();
   const std::string started = TimeString();
   std::string result = "None.";
@@ -178,7 +215,7 @@ bool RunRedialer() {
       if (!Pause(result, list_position)) return false;
       // The modem's answer to the call given up is not the next call's result.
       if (result == "User aborted.") com_flush_rx();
-      Attempt(list_position, ++attempt, started);
+      if (!Attempt(dialling, list_position, ++attempt, started)) return false;
       result = "#";
     }
     result = ReadModemResult().substr(0, 30);

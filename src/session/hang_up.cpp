@@ -1,7 +1,9 @@
 #include "session/hang_up.h"
 
+#include "config/config_record.h"
 #include "platform/console/console.h"
 #include "serial/com.h"
+#include "ui/windows.h"
 
 namespace harbelin {
 
@@ -15,6 +17,13 @@ void HangUp() {
   }
   com_raise_dtr();
   if (checks == 30) com_tx_string("ATH0\r");
+}
+
+void HangUpInBox() {
+  const uint8_t dialog = Config().DialogColor;
+  const WindowScope box(20, 12, 60, 14, dialog, 5);
+  WriteCentered(20, 60, 13, dialog, "Hanging up...");
+  HangUp();
 }
 
 }  // namespace harbelin

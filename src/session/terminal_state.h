@@ -16,6 +16,10 @@ struct TerminalState {
   bool MenuRequest = false;
   uint16_t PassCount = 0;
   bool WasOnline = false;
+  // What the looks at the line know of a call (call_booking.h): whether the carrier has been
+  // seen down, and whether a call is known to be on line.
+  bool CarrierSeenDown = false;
+  bool CallKnown = false;
   bool ExitRequested = false;
   bool ScriptRunning = false;
   std::string ScriptLine;

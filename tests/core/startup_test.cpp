@@ -521,7 +521,7 @@ TEST_F(StartupTest, ATerminatingSignalHangsUpAndBooksTheCallWithoutABox) {
       // The first wait is the start of a call to entry 1; sixty seconds later the signal comes.
       if (++idles == 1) {
         CurrentEntry = board;
-        CurrentRecord = 0;
+        HoldBoardRecord(0, board);
         ResetTickCount();
       } else if (idles == 61) {
         throw ProgramHalt{128 + sig, sig};

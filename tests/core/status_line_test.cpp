@@ -28,7 +28,7 @@ class StatusLineTest : public TerminalTest {
     board.TotalTime = Real48FromSeconds(100);
     ASSERT_TRUE(WriteDirectoryRecord(0, board).ok());
     CurrentEntry = board;
-    CurrentRecord = 0;
+    HoldBoardRecord(0, board);
   }
   DialEntry Record(uint8_t position) {
     std::array<uint8_t, kDialEntrySize> image{};
@@ -156,7 +156,7 @@ TEST_F(StatusLineTest, ABookingThatCannotBeWrittenIsReported) {
   line_->carrier = true;
   uart_->Pump();
   UpdateStatusLine();
-  DirectoryFileName = "gone.DIR";
+  std::filesystem::remove("harbelin.dir");
   line_->carrier = false;
   uart_->Pump();
   console_.Type(" ");
@@ -166,19 +166,88 @@ TEST_F(StatusLineTest, ABookingThatCannotBeWrittenIsReported) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
-TEST_F(StatusLineTest, TheWriteBackNeverOverwritesAnotherBoard) {
-  DialedBoard("Board One");
-  DialEntry other = EmptyEntry();
-  other.Name = "Another Board";
-  ASSERT_TRUE(WriteDirectoryRecord(0, other).ok());  // the directory changed during the call
-  line_->carrier = true;
-  uart_->Pump();
-  UpdateStatusLine();
-  line_->carrier = false;
-  uart_->Pump();
-  UpdateStatusLine();
-  EXPECT_EQ(Record(0).Name, "Another Board");
-  EXPECT_EQ(CurrentRecord, kNoRecord);
+// What the directory undergoes during a call: the time goes to the board called, through an
+// edit of its name and number and through another directory loaded, and never to a record that
+// was deleted or now holds another board, which the log then says in a line of its own.
+TEST_F(StatusLineTest, TheCallsTimeGoesToTheBoardCalledAndNoOther) {
+  DialEntry renamed = EmptyEntry();
+  renamed.Name = "Board One, renamed";
+  renamed.Number = "555-4321";
+  const DialEntry other = [] {
+    DialEntry e = EmptyEntry();
+    e.Name = "Another Board";
+    e.Number = "555-0000";
+    return e;
+  }();
+  const auto write = [](const DialEntry& e) { ASSERT_TRUE(WriteDirectoryRecord(0, e).ok()); };
+  // The sort's way: the whole table written over the file.
+  const auto sorted_in = [](const DialEntry& e) {
+    DirectoryTableHold hold;
+    ASSERT_TRUE(LoadDirectory().ok());
+    (*DirectoryTable())[0] = e;
+    ASSERT_TRUE(RewriteDirectory().ok());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> during_call;
+    std::string name_after;  // of record 0 of harbelin.DIR
+    uint64_t seconds_after;
+    std::string second_log_line;
+  };
+  const std::string not_booked = "05/07/93  9:06:08:  Time not booked: entry 1 of harbelin.DIR ";
+  const Case cases[] = {
+      {"name and number edited",
+       [&] {
+         DialEntry edited = Record(0);
+         edited.Name = renamed.Name;
+         edited.Number = renamed.Number;
+         write(edited);
+       },
+       "Board One, renamed", 165, ""},
+      {"another directory loaded",
+       [&] {
+         std::filesystem::copy_file("harbelin.dir", "other.DIR");
+         DirectoryFileName = "other.DIR";
+         write(other);
+       },
+       "Board One", 165, ""},
+      {"deleted", [&] { write(EmptyEntry()); }, "", 0, not_booked + "was deleted\r\n"},
+      {"deleted, then filled again",
+       [&] {
+         write(EmptyEntry());
+         write(renamed);
+       },
+       "Board One, renamed", 0, not_booked + "was deleted\r\n"},
+      {"another board sorted in", [&] { sorted_in(other); }, "Another Board", 0,
+       not_booked + "no longer holds Board One\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_.SetTime(DateTime{1993, 5, 7, 9, 5, 3});
+    std::filesystem::remove("harbelin.log");
+    std::filesystem::remove("other.DIR");
+    DialedBoard("Board One");
+    line_->carrier = true;
+    uart_->Pump();
+    UpdateStatusLine();
+    ResetTickCount();
+    c.during_call();
+    console_.Advance(65'000);
+    line_->carrier = false;
+    uart_->Pump();
+    UpdateStatusLine();
+    DirectoryFileName = "harbelin.DIR";
+    EXPECT_EQ(Record(0).Name, c.name_after);
+    EXPECT_EQ(Real48Seconds(Record(0).TotalTime), c.seconds_after);
+    EXPECT_EQ(ReadWholeFile("harbelin.log"),
+              "05/07/93  9:06:08:  Disconnected, elapsed time  0:01:05\r\n" + c.second_log_line);
+    EXPECT_EQ(CurrentRecord, kNoRecord);
+    if (std::filesystem::exists("other.DIR")) {
+      DirectoryFileName = "other.DIR";
+      EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 0u) << "booked in the directory loaded";
+      DirectoryFileName = "harbelin.DIR";
+    }
+  }
 }
 
 TEST_F(StatusLineTest, ACallNotDialedFromTheDirectoryIsNotLogged) {

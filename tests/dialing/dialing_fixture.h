@@ -19,6 +19,7 @@
 #include "platform/pc/io_ports.h"
 #include "serial/com.h"
 #include "serial/com_driver.h"
+#include "session/terminal_state.h"
 #include "support/fake_modem.h"
 #include "support/work_dir.h"
 #include "ui/windows.h"
@@ -80,8 +81,7 @@ class DialingTest : public testing::Test {
     InitDialing();
     SetDirectoryRedraw(nullptr);
     DirectoryFileName = "harbelin.DIR";
-    CurrentEntry = EmptyEntry();
-    CurrentRecord = kNoRecord;
+    ResetTerminalState();  // no board on line, nothing known of a call
     Window(1, 1, 80, 24);
     SetTextAttr(0x07);
     PutDirectory(Boards(10));

@@ -3,6 +3,7 @@
 #include "dialing/directory_screen.h"
 
 #include "dialing/dialing_fixture.h"
+#include "session/call_booking.h"
 #include "ui/text_helpers.h"
 
 namespace harbelin {
@@ -208,6 +209,93 @@ TEST_F(DirectoryScreenTest, CallWaitingIsAskedAndItsCodeSentOnEveryAttempt) {
   EXPECT_TRUE(DisableCallWaiting);
   EXPECT_EQ(modem_->dials,
             (std::vector<std::string>{"ATDT*70555-2", "ATDT*70555-2", "ATDT*705551234"}));
+}
+
+// While on line with entry 1, directory actions that dial nothing leave the board on line as
+// it is: its password, name and macro still go to it, and its time still to its record.
+TEST_F(DirectoryScreenTest, WhatDialsNothingLeavesTheBoardOnLineCurrent) {
+  Config().CallWaiting = true;
+  std::vector<DialEntry> entries = Boards(2);
+  entries[0].Password = "alpha";
+  entries[1].Password = "bravo";
+  PutDirectory(entries);
+  CurrentEntry = entries[0];
+  HoldBoardRecord(0, entries[0]);
+  modem_->carrier = true;
+  uart_->Pump();
+  const std::string cases[] = {
+      Go(2) + "\r" + kEsc,  // Esc at "Disable call waiting (N/y)?"
+      Go(2) + "\r ",        // a blank there
+      "M\r",                // a manual dial of nothing
+      Go(20) + "\r",        // an entry without a number
+      "",                   // Esc alone
+  };
+  for (const std::string& keys : cases) {
+    SCOPED_TRACE(keys);
+    Run(keys);
+    EXPECT_EQ(CurrentEntry.Name, "Board 1");
+    EXPECT_EQ(CurrentEntry.Password, "alpha");
+    EXPECT_EQ(CurrentRecord, 0);
+    EXPECT_EQ(Sent(), "");
+  }
+}
+
+// Enter while the carrier is up asks first; only Y hangs up (the call is booked) and dials.
+TEST_F(DirectoryScreenTest, EnterWhileOnLineAsksToHangUpFirst) {
+  com_raise_dtr();
+  console_.pump = [this] {
+    uart_->Pump();
+    if (!modem_->dtr) modem_->carrier = false;  // the modem hangs up when DTR drops
+    uart_->Pump();
+  };
+  const DialEntry board = Record(0);
+  CurrentEntry = board;
+  HoldBoardRecord(0, board);
+  // The status line's looks: no carrier, then the call's.
+  BookEndedCall(false);
+  modem_->carrier = true;
+  uart_->Pump();
+  BookEndedCall(true);
+  ResetTickCount();
+  for (const std::string& no : {"n"s, kEsc, "N"s}) {
+    SCOPED_TRACE(no);
+    Run(Go(2) + "\r" + no);
+    const Screen& asked = AtKey(3);  // as the answer was read
+    EXPECT_NE(RowOf(asked, 13).find("Hang up first? (Y/n)"), std::string::npos);
+    EXPECT_EQ(asked.Get(30, 13).attr, Config().DialogColor);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(CurrentEntry.Name, "Board 1");
+    EXPECT_EQ(CurrentRecord, 0);
+  }
+
+  console_.Advance(65'000);
+  modem_->answers = {kConnect};
+  console_.Type(Go(2) + "\ry");
+  EXPECT_TRUE(RunDialingDirectory());
+  const std::string sent = Sent();
+  EXPECT_EQ(sent.substr(0, 3), "+++");
+  EXPECT_TRUE(sent.ends_with("ATDT555-2\r")) << sent;
+  EXPECT_EQ(modem_->dials, (std::vector<std::string>{"ATDT555-2"}));
+  EXPECT_EQ(Real48Seconds(Record(0).TotalTime), 65u);  // the call hung up was booked
+  EXPECT_NE(ReadWholeFile("harbelin.log").find("Disconnected, elapsed time  0:01:05"),
+            std::string::npos);
+  EXPECT_EQ(CurrentEntry.Name, "Board 2");
+  EXPECT_EQ(CurrentRecord, 1);
+}
+
+// A line whose carrier never drops (a three-wire cable, a tcp: line) shows no call of its own:
+// the first dial goes without a question, and only the call the dialer made is asked about.
+TEST_F(DirectoryScreenTest, OnALineWhoseCarrierNeverDropsTheDialersOwnCallIsAskedAbout) {
+  modem_->carrier = true;
+  uart_->Pump();
+  BookEndedCall(true);
+  modem_->answers = {kConnect};
+  console_.Type("\r");
+  EXPECT_TRUE(RunDialingDirectory());
+  EXPECT_EQ(modem_->dials, (std::vector<std::string>{"ATDT555-1"}));
+  Run(Go(2) + "\rn");
+  EXPECT_NE(RowOf(AtKey(3), 13).find("Hang up first? (Y/n)"), std::string::npos);
+  EXPECT_EQ(modem_->dials.size(), 1u);
 }
 
 TEST_F(DirectoryScreenTest, AManualDialIsNoEntry) {

@@ -6,6 +6,7 @@
 
 #include "dialing/dial_by_number.h"
 #include "dialing/dialing_fixture.h"
+#include "session/init_string.h"
 #include "ui/text_helpers.h"
 
 namespace harbelin {
@@ -15,13 +16,14 @@ const std::string kConnect = "\r\nCONNECT 2400\r\n", kBusy = "\r\nBUSY\r\n";
 
 class RedialerTest : public DialingTest {
  protected:
-  // Loads the directory, marks the positions in order and runs the redialer at ten rows.
-  bool Redial(const std::vector<int>& marked) {
+  // Loads the directory, marks the positions in order and runs the redialer at ten rows, with
+  // `unmarked` to dial when nothing is marked.
+  bool Redial(const std::vector<int>& marked, const DialEntry& unmarked = EmptyEntry()) {
     DirectoryTableHold hold;
     EXPECT_TRUE(LoadDirectory().ok());
     for (int position : marked) MarkedList[MarkedCount++] = static_cast<uint16_t>(position);
     RowsPerPage = 10;
-    return RunRedialer();
+    return RunRedialer(unmarked);
   }
   // Presses keys at the given seconds of the pauses, counted over the whole run from 1.
   void KeysAtSecond(std::map<int, std::string> keys) {
@@ -176,8 +178,7 @@ TEST_F(RedialerTest, KillTakesTheEntryJustDialledOutOfTheListOnce) {
   modem_->dials.clear();
   modem_->answers = {kBusy, kConnect};
   KeysAtSecond({{1, "K"}});
-  CurrentEntry = Board("MANUAL DIAL", "5551234");
-  EXPECT_TRUE(Redial({}));
+  EXPECT_TRUE(Redial({}, Board("MANUAL DIAL", "5551234")));
   EXPECT_EQ(modem_->dials, (std::vector<std::string>{"ATDT5551234", "ATDT5551234"}));
   EXPECT_EQ(MarkedCount, 0);
   EXPECT_EQ(CurrentRecord, kNoRecord);
@@ -256,6 +257,41 @@ TEST_F(RedialerTest, StaleTextFromBeforeTheRunIsNotAResult) {
   EXPECT_TRUE(Redial({0, 1}));
   EXPECT_EQ(modem_->dials.size(), 2u);
   EXPECT_EQ(CurrentRecord, 1);
+}
+
+// An init string just sent gets its answer before the first dial: a late "OK" (or "0") is not
+// the dial's result, which would dial a second time into the call; with no answer at all the
+// dial goes after 2 s of quiet.
+TEST_F(RedialerTest, TheFirstDialWaitsForTheAnswerToTheInitString) {
+  Config().RedialPause = 1;
+  for (const std::string answer : {"\r\nOK\r\n", "0\r", ""}) {
+    SCOPED_TRACE(answer);
+    modem_->dials.clear();
+    modem_->answers = {kConnect};
+    SendInitString();
+    const int64_t sent_at = console_.MonotonicMs();
+    const std::string echo = Config().InitString.str() + "\r";
+    // The modem is slow to answer: its answer comes once the redialer has started, at the
+    // first wait or else just before its answer to the dial.
+    bool answered = false;
+    const auto answer_init = [&] {
+      if (!answered) modem_->incoming += echo + answer;
+      answered = true;
+    };
+    console_.pump = [&] {
+      if (Row(16).find("[Redialer]") != std::string::npos) answer_init();
+      uart_->Pump();
+    };
+    int64_t dialled_at = -1;
+    modem_->on_dial = [&](size_t) {
+      dialled_at = console_.MonotonicMs();
+      answer_init();
+    };
+    EXPECT_TRUE(Redial({0}));
+    EXPECT_EQ(modem_->dials, (std::vector<std::string>{"ATDT555-1"}));
+    EXPECT_EQ(dialled_at - sent_at >= 2000, answer.empty()) << dialled_at - sent_at;
+    Sent();
+  }
 }
 
 TEST_F(RedialerTest, DialEntryNumber) {

@@ -1,0 +1,70 @@
+#include "session/call_booking.h"
+
+#include <string>
+
+#include "config/config_record.h"
+#include "config/dial_entry.h"
+#include "platform/console/console.h"
+#include "serial/com.h"
+#include "session/call_log.h"
+#include "session/terminal_state.h"
+#include "ui/failure_box.h"
+#include "ui/text_helpers.h"
+
+namespace harbelin {
+namespace {
+
+void BookCall() {
+  WriteLog("Disconnected, elapsed time " + ElapsedString(CallSeconds()).substr(0, 8));
+  const int seconds = CallSeconds();
+  AddSeconds(CurrentEntry.TotalTime, seconds);
+  HeldRecord found = HeldRecord::kTheBoard;
+  const DosStatus booked = UpdateHeldRecord(
+      [seconds](DialEntry& record) { AddSeconds(record.TotalTime, seconds); }, &found);
+  const std::string entry =
+      "Time not booked: entry " + std::to_string(CurrentRecord + 1) + " of " + HeldRecordFile();
+  if (found == HeldRecord::kDeleted) {
+    WriteLog(entry + " was deleted");
+  } else if (found == HeldRecord::kAnotherBoard) {
+    WriteLog(entry + " no longer holds " + CurrentEntry.Name.str());
+  }
+  CurrentRecord = kNoRecord;
+  if (!booked.ok()) {
+    ShowFailure(Config().DialogColor, "Cannot add the call's time to " + HeldRecordFile(),
+                booked.message());
+  }
+}
+
+}  // namespace
+
+int CallSeconds() {
+  return static_cast<int>(TickCount() / 18.2);
+}
+
+bool BookEndedCall(bool carrier) {
+  const bool ended = !carrier && Terminal.WasOnline && CurrentRecord <= 127;
+  if (ended) BookCall();
+  const bool now = com_carrier();
+  if (!now) {
+    Terminal.CarrierSeenDown = true;
+    Terminal.CallKnown = false;
+  } else if (!Terminal.WasOnline && Terminal.CarrierSeenDown) {
+    Terminal.CallKnown = true;
+  }
+  Terminal.WasOnline = now;
+  return ended;
+}
+
+bool CallOnLine() {
+  return Terminal.CallKnown && com_carrier();
+}
+
+void NoteCallConnected() {
+  Terminal.CallKnown = true;
+}
+
+void NoteCallHungUp() {
+  Terminal.CallKnown = false;
+}
+
+}  // namespace harbelin
