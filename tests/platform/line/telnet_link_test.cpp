@@ -140,7 +140,9 @@ TEST(TelnetLinkTest, EachChangeOfAnOptionIsAnsweredOnce) {
 // A subnegotiation longer than libtelnet's buffer (16 KiB) is dropped whole, whether it comes in
 // one piece or many: none of it is data, and what follows it is.
 TEST(TelnetLinkTest, AnOverlongSubnegotiationIsDroppedWhole) {
-  const std::string inside = std::string(20000, 'x') + IAC + IAC + std::string(3000, 'y');
+  // Built by appends: GCC 12's link-time optimisation takes a chain of + here for an overflow.
+  std::string inside(20000, 'x');
+  inside.append({IAC, IAC}).append(3000, 'y');
   const std::string bytes = "before" + std::string{IAC, SB, NAWS} + inside + std::string{IAC, SE} +
                             "after" + std::string{IAC, SB, 24, 1, IAC, SE};
   for (size_t piece : {bytes.size(), size_t{1000}, size_t{7}}) {
