@@ -9,7 +9,8 @@
 # Needs, besides the README's set-up and a build of the harbelin target, these Debian packages
 # (it installs nothing itself):
 #   sudo apt-get install tmux socat lrzsz python3-pil console-data
-# console-data holds the font, /usr/share/consolefonts/default8x16.psf.gz.
+# console-data holds the font, /usr/share/consolefonts/default8x16.psf.gz (its install may ask
+# about the console's keymap: "Don't touch keymap" leaves yours as it is).
 set -u
 
 here=$(dirname "$(readlink -f "$0")")
