@@ -124,7 +124,7 @@ EOF
 
 tmux_ start-server \; set-option -g default-terminal tmux-256color \; \
   new-session -d -s shots -x 80 -y 25 \
-  "cd '$work' && exec env LANG=C.UTF-8 HARBELIN_COM2=modem HARBELIN_ANSI=bbs '$harbelin'"
+  "cd '$work' && exec env -u HARBELIN_DIR LANG=C.UTF-8 HARBELIN_COM2=modem HARBELIN_ANSI=bbs '$harbelin'"
 
 # The first start's setup: the status line on (the Miscellaneous questions in turn), then save.
 wait_for "[Setup]"
