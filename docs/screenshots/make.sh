@@ -129,11 +129,21 @@ tmux_ start-server \; set-option -g default-terminal tmux-256color \; \
 # The first start's setup: the status line on (the Miscellaneous questions in turn), then save.
 wait_for "[Setup]"
 keys m
-for answer in n "5 Enter" y n n n y n n; do
-  sleep 0.3
-  keys $answer
-done
-sleep 0.3
+answer() {  # QUESTION KEY...
+  wait_for "$1"
+  shift
+  keys "$@"
+}
+answer "call waiting?" n
+answer "between redials?" 5 Enter
+answer "status line?" y
+answer "want sound?" n
+answer "capture ANSI sequences?" n
+answer "borders around your quotes?" n
+answer "Maintain a log file?" y
+answer "line feeds on?" n
+answer "local echo on?" n
+wait_for "Status line: ON"
 keys x
 wait_for "Save these changes?"
 keys y
