@@ -34,6 +34,8 @@ board_pid=
 tmux_() { tmux -u -f /dev/null -L "$socket" "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null
+  # A killed server leaves its socket behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
   [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
   rm -rf "$dir"
 }
