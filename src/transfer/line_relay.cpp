@@ -42,6 +42,10 @@ constexpr auto kKillAfter = std::chrono::seconds(2);
 constexpr auto kSecondEscape = std::chrono::seconds(3);
 
 constexpr std::string_view kEscapeAgain = "\r\nPress Esc again to end the transfer.\r\n";
+// What goes to the board after the user ended a transfer: its sender or receiver would go on
+// for minutes otherwise. Eight CAN abort a ZModem session (two end XModem's), and the
+// backspaces wipe them from a prompt that takes them as text.
+constexpr std::string_view kCancel = "\x18\x18\x18\x18\x18\x18\x18\x18\b\b\b\b\b\b\b\b";
 
 int MsUntil(Clock::time_point when) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
@@ -210,6 +214,9 @@ class Relay {
       const size_t before = to_line_.size();
       ReadProgram();
       if (to_line_.size() == before) break;  // nothing more without waiting
+    }
+    if (end_ == ProgramEnd::kEscape || end_ == ProgramEnd::kAltH) {
+      to_line_.insert(to_line_.end(), kCancel.begin(), kCancel.end());
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFinalSendMs);
     while (sent_ < to_line_.size() && Clock::now() < deadline && TerminationRequested() == 0 &&

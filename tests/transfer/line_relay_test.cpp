@@ -3,6 +3,7 @@
 #include "transfer/line_relay.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 
 namespace harbelin {
 namespace {
+
+using namespace std::string_literals;
 
 class LineRelayTest : public TransferTest {
  protected:
@@ -43,6 +46,18 @@ class LineRelayTest : public TransferTest {
     std::string held;
     while (!com_rx_empty()) held.push_back(static_cast<char>(com_rx()));
     return held;
+  }
+  // What has reached the peer, once the line has been quiet for a moment.
+  std::string FromLine() const {
+    std::string got;
+    char buffer[256];
+    pollfd in{peer, POLLIN, 0};
+    while (poll(&in, 1, 300) > 0) {
+      const ssize_t n = read(peer, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
   }
   int peer = -1;
 };
@@ -83,27 +98,28 @@ TEST_F(LineRelayTest, EscTwiceOrAltHEndsTheProgramOneEscDoesNot) {
     const char* command;
     int status;
     ProgramEnd end;
+    bool cancelled;  // the board is told the transfer has gone
   };
   // Each program says on the line that it runs; the keys come after that.
   const Case cases[] = {
       {"Esc twice", [&] { console.Type("\x1b\x1b"); }, "/c touch started; echo; sleep 30",
-       128 + SIGTERM, ProgramEnd::kEscape},
+       128 + SIGTERM, ProgramEnd::kEscape, true},
       {"Alt-H", [&] { console.Extended(scan::kAltH); }, "/c touch started; echo; sleep 30",
-       128 + SIGTERM, ProgramEnd::kAltH},
+       128 + SIGTERM, ProgramEnd::kAltH, true},
       {"Esc, a key, Esc",
        [&] {
          console.Type(
              "\x1b"
              "a\x1b");
        },
-       "/c touch started; echo; sleep 2", 0, ProgramEnd::kExited},
+       "/c touch started; echo; sleep 2", 0, ProgramEnd::kExited, false},
       // One that ignores SIGTERM is killed two seconds later.
       {"Esc twice, SIGTERM ignored", [&] { console.Type("\x1b\x1b"); },
-       "/c trap '' TERM; touch started; echo; sleep 30", 128 + SIGKILL, ProgramEnd::kEscape},
+       "/c trap '' TERM; touch started; echo; sleep 30", 128 + SIGKILL, ProgramEnd::kEscape, true},
       // A batch file that does not exec its program: the program ends with it.
       {"Esc twice, a program under the shell", [&] { console.Type("\x1b\x1b"); },
        "/c sh -c 'echo $$ > inner.pid; touch started; echo; exec sleep 30'; echo not reached",
-       128 + SIGTERM, ProgramEnd::kEscape},
+       128 + SIGTERM, ProgramEnd::kEscape, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +138,8 @@ TEST_F(LineRelayTest, EscTwiceOrAltHEndsTheProgramOneEscDoesNot) {
     EXPECT_EQ(ran.end, c.end);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(console.PendingKeys(), 0u);
+    EXPECT_EQ(FromLine(),
+              c.cancelled ? "\n"s + std::string(8, '\x18') + std::string(8, '\b') : "\n"s);
   }
   const pid_t inner = std::atoi(ReadWholeFile("inner.pid").c_str());
   ASSERT_GT(inner, 0);
