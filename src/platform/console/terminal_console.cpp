@@ -443,15 +443,13 @@ void TerminalConsole::NoSound() {
 
 void TerminalConsole::Delay(unsigned ms) {
   Render(true);
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += ms / 1000;
-  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1000000000L;
-  }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  // The pause waits on the signal handlers' pipe, so that a terminating signal ends it at once;
+  // a change of the window's size is taken and the pause goes on.
+  const int64_t until = MonotonicMs() + ms;
+  for (int64_t left = ms; left > 0; left = until - MonotonicMs()) {
+    pollfd signals{wake_pipe[0], POLLIN, 0};
+    if (poll(&signals, 1, static_cast<int>(left)) > 0) TakeSignals();
+    CheckTermination();
   }
   // Time has passed: the next KeyPressed looks at the keyboard, as a loop of delays and key
   // tests expects.
