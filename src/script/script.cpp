@@ -25,9 +25,29 @@
 namespace harbelin {
 namespace {
 
-// The open script, while Terminal.ScriptRunning; its name as found, for messages.
+// The open script, while Terminal.ScriptRunning; its name as found and the number of the line
+// last read, for messages.
 TextFile script_file;
 std::string script_name;
+int script_line_number = 0;
+
+// A box about the line last read, which it names; the script goes on after it.
+void ReportLine(std::string_view why) {
+  ShowFailure(Config().DialogColor,
+              "Script " + script_name + ", line " + std::to_string(script_line_number) + ": " +
+                  Terminal.ScriptLine,
+              why);
+}
+
+// A speed the port cannot run at changes nothing.
+void SetSpeed(std::string_view argument) {
+  const uint16_t bps = ScriptSpeed(argument);
+  if (com_speed_fits(bps)) {
+    com_set_speed(bps);
+  } else {
+    ReportLine("The port cannot run at that speed; it keeps the one it has.");
+  }
+}
 
 void Beep(std::string_view argument) {
   if (!Config().SoundOn || argument.empty()) return;
@@ -107,7 +127,7 @@ void CarryOut(const ScriptInstruction& line) {
       SetTextAttr(static_cast<uint8_t>(ScriptNumber(argument)));
       break;
     case ScriptCommand::kBaud:
-      com_set_speed(static_cast<uint16_t>(ScriptNumber(argument)));
+      SetSpeed(argument);
       break;
     case ScriptCommand::kCapt:
       if (Terminal.CaptureOn) {
@@ -128,7 +148,11 @@ void CarryOut(const ScriptInstruction& line) {
 }  // namespace
 
 void StartScript(std::string_view stem) {
-  StopScript();
+  // One script at a time: a start while one runs stops it and starts nothing.
+  if (Terminal.ScriptRunning) {
+    StopScript();
+    return;
+  }
   const std::string name = ScriptFileName(stem);
   if (!FileExists(name)) return;
   const DosStatus opened = script_file.TryOpenRead(name);
@@ -137,6 +161,7 @@ void StartScript(std::string_view stem) {
     return;
   }
   script_name = name;
+  script_line_number = 0;
   Terminal.ScriptRunning = true;
   Terminal.ScriptLine.clear();
 }
@@ -154,6 +179,7 @@ void ScriptStep() {
   while (!script_file.Eof()) {
     if (IsWaitLine(line)) return;
     const DosStatus read = script_file.TryReadLine(line, kMaxString);
+    ++script_line_number;
     if (!read.ok()) {
       StopScript();
       ShowFailure(Config().DialogColor,
@@ -189,9 +215,9 @@ void InitScript() {
   Terminal.ScriptRunning = false;
   Terminal.ScriptLine.clear();
   ForgetScriptWindows();
-  // A board's script after its call has connected: in place of any script still running, but
-  // only when the board has one, so that an entry without a script file leaves a waiting
-  // script alone.
+  // A board's script after its call has connected. A script still running is stopped and none
+  // starts, but only when the board has one, so that an entry without a script file leaves a
+  // waiting script alone.
   Hooks.StartScript = [](const std::string& stem) {
     if (FileExists(ScriptFileName(stem))) StartScript(stem);
   };

@@ -7,8 +7,8 @@
 namespace harbelin {
 
 // Starts the script stem.scr (the name found without regard to letter case) when the file
-// exists. A script already running is stopped first, whether or not the new one starts.
-// Reports nothing: a stem without a file starts nothing.
+// exists and no script runs. A script already running is stopped instead, and nothing new
+// starts. Reports nothing: a stem without a file starts nothing.
 void StartScript(std::string_view stem);
 
 // Stops the running script; nothing when none runs. Its windows stay open.
@@ -30,7 +30,8 @@ void ScriptKey();
 // Module start: no script open, no script windows (the screen is left as it is); the key
 // commands Alt-J, Alt-M, F5 and Shift-F1 to Shift-F10 registered; Hooks.StartScript filled:
 // after a connection made from the dialing directory the redialer passes the board's stem,
-// whose script then starts in place of any still running, when the file exists.
+// whose file, when it exists, is started as StartScript does (a script still running is
+// stopped and none starts).
 void InitScript();
 
 }  // namespace harbelin

@@ -1,6 +1,8 @@
 #include "script/script_reader.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "ui/text_helpers.h"
 
@@ -31,6 +33,26 @@ constexpr std::array<CommandWord, 21> kWords = {{
     {"#HANGUP", ScriptCommand::kHangup, 0},
 }};
 
+// The decimal digits from position i to the end of the argument, when there are some, nothing
+// else, and their value is no more than limit; the value is bounded before it can overflow.
+std::optional<int32_t> Digits(std::string_view argument, size_t i, int32_t limit) {
+  if (i == argument.size()) return std::nullopt;
+  int32_t value = 0;
+  for (; i < argument.size(); ++i) {
+    const char c = argument[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > limit) return std::nullopt;
+  }
+  return value;
+}
+
+size_t SkipBlanks(std::string_view argument) {
+  size_t i = 0;
+  while (i < argument.size() && argument[i] == ' ') ++i;
+  return i;
+}
+
 }  // namespace
 
 ScriptInstruction ReadScriptLine(std::string_view line) {
@@ -46,25 +68,18 @@ ScriptInstruction ReadScriptLine(std::string_view line) {
 }
 
 int16_t ScriptNumber(std::string_view argument) {
-  size_t i = 0;
-  while (i < argument.size() && argument[i] == ' ') ++i;
+  size_t i = SkipBlanks(argument);
   bool negative = false;
   if (i < argument.size() && (argument[i] == '-' || argument[i] == '+')) {
     negative = argument[i] == '-';
     ++i;
   }
-  if (i == argument.size()) return 0;
-  // At most 255 characters: the value is bounded before it can overflow.
-  int32_t value = 0;
-  for (; i < argument.size(); ++i) {
-    const char c = argument[i];
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > 32768) return 0;
-  }
-  if (negative) value = -value;
-  if (value > 32767) return 0;
-  return static_cast<int16_t>(value);
+  const std::optional<int32_t> value = Digits(argument, i, negative ? 32768 : 32767);
+  return value ? static_cast<int16_t>(negative ? -*value : *value) : int16_t{0};
+}
+
+uint16_t ScriptSpeed(std::string_view argument) {
+  return static_cast<uint16_t>(Digits(argument, SkipBlanks(argument), UINT16_MAX).value_or(0));
 }
 
 bool IsWaitLine(std::string_view script_line) {

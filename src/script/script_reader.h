@@ -51,6 +51,9 @@ ScriptInstruction ReadScriptLine(std::string_view line);
 // signed number. Anything else (a trailing blank, a letter, no digit, a value beyond the range)
 // reads as 0.
 int16_t ScriptNumber(std::string_view argument);
+// The speed of #BAUD, read unsigned: decimal digits after any leading blanks, up to 65535.
+// Anything else (a sign, a trailing blank, a letter, no digit, a larger value) reads as 0.
+uint16_t ScriptSpeed(std::string_view argument);
 
 // Whether the line read is a #WAIT, whose text the script then waits for.
 bool IsWaitLine(std::string_view script_line);

@@ -195,6 +195,12 @@ void com_set_speed(uint16_t bps) {
   PortOut(regs.lcr, PortIn(regs.lcr) & static_cast<uint8_t>(~kDlab));
 }
 
+bool com_speed_fits(uint32_t bps) {
+  if (bps < 2 || bps > kBaseClock) return false;
+  const uint32_t runs_at = kBaseClock / (kBaseClock / bps);
+  return (runs_at - bps) * 50 <= bps;  // the divisor is truncated: runs_at is never below bps
+}
+
 void com_set_parity(uint8_t code, uint8_t stop_bits) {
   if (code >= kParityLcr.size()) return;
   uint8_t value = kParityLcr[code];

@@ -38,6 +38,10 @@ void com_deinstall();
 
 // Programs the divisor 115200 / bps (bps below 2 counts as 2). Nothing when not installed.
 void com_set_speed(uint16_t bps);
+// Whether com_set_speed(bps) runs the line at bps, within the 2% a receiver's clock allows: the
+// truncated divisor gives 38400 and 110 nearly enough, but 40000 runs at 57600, and 0 and 1 are
+// no speeds at all.
+bool com_speed_fits(uint32_t bps);
 // Programs the line control for parity code 0 none/8 bits, 1 even/7, 2 odd/7, 3 space/7,
 // 4 mark/7, with two stop bits when stop_bits is 2 and one otherwise, keeping a break in
 // progress and closing the divisor latch. Another code leaves LCR unchanged. Only while

@@ -19,9 +19,11 @@ class ScriptTest : public BoardTest {
     BoardTest::TearDown();
   }
 
-  // Writes t.scr and starts it; the loop runs until it has nothing more to do.
+  // Writes t.scr and starts it in place of any script still running; the loop runs until it
+  // has nothing more to do.
   void RunScript(const std::string& text) {
     WriteWholeFile("t.scr", text);
+    StopScript();
     StartScript("t");
     ASSERT_TRUE(Terminal.ScriptRunning);
     do {
@@ -160,6 +162,25 @@ TEST_F(ScriptTest, LineCommands) {
   EXPECT_TRUE(line_->dtr);         // raised again after the hang-up
 }
 
+// #BAUD sets any speed the port can run at; another shows a box naming the line, the speed
+// stays and the script goes on once a key has closed the box.
+TEST_F(ScriptTest, BaudSetsASpeedThePortTakesAndRefusesOthersInABox) {
+  RunScript("#BAUD 38400\n#SEND a");
+  EXPECT_EQ(line_->line.bps, 38400u);
+  EXPECT_EQ(Sent(), "a");
+  for (const char* speed : {"40000", "0", "1", "9600 ", "-300", "99999"}) {
+    const std::string line = "#BAUD "s + speed;
+    RunScriptByKey("#SEND b\n" + line + "\n#SEND c", " ");
+    EXPECT_EQ(line_->line.bps, 38400u) << line;
+    EXPECT_EQ(Sent(), "bc") << line;
+    ASSERT_GE(KeysRead(), 1u);
+    const std::string box = ScreenAtKey(KeysRead() - 1);
+    EXPECT_NE(box.find("Script t.scr, line 2: " + line), std::string::npos) << box;
+    EXPECT_NE(box.find("The port cannot run at that speed"), std::string::npos) << box;
+    EXPECT_EQ(WindowDepth(), 0);
+  }
+}
+
 TEST_F(ScriptTest, GetkTakesOneKeyAndAltJStartsAndStops) {
   RunScriptByKey("#GETK\n#SEND after", "x");
   EXPECT_EQ(Sent(), "after");  // the key went to the script, not to the line
@@ -241,19 +262,27 @@ TEST_F(ScriptTest, DialGoesThroughTheDialersHookWithTheNumberAsWritten) {
   EXPECT_EQ(dialed, (std::vector<int>{3, 101, 0}));
 }
 
-TEST_F(ScriptTest, AConnectionFromTheDirectoryStartsTheBoardsScriptInPlaceOfOneThatWaits) {
+// One script at a time: a start while one runs, the board's after a connection among them,
+// stops it and starts nothing; the next start starts.
+TEST_F(ScriptTest, AStartWhileAScriptRunsStopsItAndStartsNothing) {
   WriteWholeFile("other.scr", "#WAIT Name?\n#SEND old\n");
   WriteWholeFile("board.scr", "#SEND new~m\n#WAIT Name?\n#SEND $BOARD\n");
   // An entry without a script file leaves the waiting script alone.
   StartScript("other");
   Hooks.StartScript("none");
   EXPECT_TRUE(Terminal.ScriptRunning);
-  // The entry's script takes the waiting one's place.
+  // The entry's script stops the waiting one, and does not start.
   Hooks.StartScript("board");
+  EXPECT_FALSE(Terminal.ScriptRunning);
+  TerminalPass();
+  Receive("Name?");
+  EXPECT_EQ(Sent(), "");
+  StartScript("other");
+  StartScript("board");
+  EXPECT_FALSE(Terminal.ScriptRunning);
+  StartScript("board");
   TerminalPass();
   EXPECT_EQ(Sent(), "new\r");
-  Receive("Name?");
-  EXPECT_EQ(Sent(), "Harbor Light");
 }
 
 TEST_F(ScriptTest, MessageBoxesLieOverTheTerminalWhichGoesOnUnderThem) {

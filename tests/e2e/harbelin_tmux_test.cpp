@@ -1113,9 +1113,9 @@ TEST_F(DialingTmuxTest, TheDialOptionDialsItsEntryAfterStartUp) {
 }
 
 // A script started at start-up still waits when a call is made from the directory: the call
-// stops it and starts the entry's own script, so only the entry's answer reaches the board,
-// though both wait for the same prompt.
-TEST_F(DialingTmuxTest, ACallFromTheDirectoryReplacesAWaitingScriptByTheEntrysOwn) {
+// stops it and starts none, not even the entry's own script, so neither answers the prompt
+// both wait for; what the user types is all the board gets.
+TEST_F(DialingTmuxTest, ACallFromTheDirectoryStopsAWaitingScriptAndStartsNone) {
   board_.emplace(TestBoard::Telnet::kBinary);
   ASSERT_TRUE(MakeConfig({}));
   DialEntry entry = Board("Test Board", "127.0.0.1:" + std::to_string(board_->port()));
@@ -1131,10 +1131,10 @@ TEST_F(DialingTmuxTest, ACallFromTheDirectoryReplacesAWaitingScriptByTheEntrysOw
   ASSERT_TRUE(board_->WaitConnections(1)) << pane_->History();
   ASSERT_TRUE(WaitUntil([&] { return !Contains(pane_->Row(1), "[Dialing Directory]"); }));
   board_->Send("Your Name? ");
-  ASSERT_TRUE(board_->WaitReceived("\r")) << board_->Received();
-  pane_->Literal("z");  // the next thing the board gets, once the scripts are done
+  ASSERT_TRUE(pane_->WaitForText("Your Name?")) << pane_->History();
+  pane_->Literal("z");
   ASSERT_TRUE(board_->WaitReceived("z")) << board_->Received();
-  EXPECT_EQ(board_->Received(), "Test Board\rz");
+  EXPECT_EQ(board_->Received(), "z");
 }
 
 // A script named on the command line dials a telnet board through the built-in modem and logs

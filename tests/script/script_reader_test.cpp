@@ -90,6 +90,17 @@ TEST(ScriptReaderTest, NumbersAreReadAsWritten) {
   }
 }
 
+// #BAUD's speed is unsigned: 38400 is a speed, not a negative number.
+TEST(ScriptReaderTest, SpeedsAreReadUnsigned) {
+  const std::pair<const char*, unsigned> kCases[] = {
+      {"38400", 38400}, {"57600", 57600}, {"  9600", 9600}, {"65535", 65535}, {"65536", 0},
+      {"9600 ", 0},     {"-300", 0},      {"+300", 0},      {"", 0},          {"x", 0},
+  };
+  for (const auto& [text, value] : kCases) {
+    EXPECT_EQ(ScriptSpeed(text), value) << '"' << text << '"';
+  }
+}
+
 // recent as the terminal keeps it: 80 characters, the newest last.
 std::string Recent(const std::string& tail) {
   return std::string(80 - tail.size(), ' ') + tail;
