@@ -161,13 +161,13 @@ void SendCard() {
     Report("Cannot read " + ResolveFileName(name), read.message());
     return;
   }
+  SendStop stop;
   for (const std::string& piece : BuildCard(text, options, CurrentBorder)) {
-    if (!SendBytes(piece)) {
-      ReportStoppedSend("the card");
-      break;
-    }
+    if ((stop = SendBytes(piece)).stopped()) break;
   }
   CloseWindow();
+  // After the sender's screen is gone: the command of a key that stopped it acts on the terminal.
+  if (stop.stopped()) ReportStoppedSend("the card", stop);
 }
 
 }  // namespace harbelin

@@ -173,8 +173,8 @@ void SendQuote() {
     return;
   }
   for (const std::string& piece : BuildQuote(lines, CurrentBorder, number > 0)) {
-    if (!SendBytes(piece)) {
-      ReportStoppedSend("the quote");  // the quote file stays for another try
+    if (const SendStop stop = SendBytes(piece); stop.stopped()) {
+      ReportStoppedSend("the quote", stop);  // the quote file stays for another try
       return;
     }
   }

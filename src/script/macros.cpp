@@ -34,25 +34,27 @@ std::string ItemNumber(int number) {
 
 // Expanded and sent so that Esc stops it while the line takes nothing; what names it in the box
 // that says so.
-void SendExpanded(std::string_view text, const std::string& what) {
-  if (!SendBytes(Substitute(text))) ReportStoppedSend(what);
+SendStop SendExpanded(std::string_view text, const std::string& what) {
+  const SendStop stop = SendBytes(Substitute(text));
+  if (stop.stopped()) ReportStoppedSend(what, stop);
+  return stop;
 }
 
 }  // namespace
 
-void SendMacro(int number) {
-  if (number < 1 || number > kMacroCount) return;
+SendStop SendMacro(int number) {
+  if (number < 1 || number > kMacroCount) return {};
   MacroText text;
   const DosStatus read = ReadMacro(number, text);
   if (!read.ok()) {
     MacroFileFailed("Cannot read macro " + std::to_string(number) + " from", read);
-    return;
+    return {};
   }
-  SendExpanded(text.view(), "macro " + std::to_string(number));
+  return SendExpanded(text.view(), "macro " + std::to_string(number));
 }
 
 void SendBoardMacro() {
-  SendExpanded(CurrentEntry.SaveMacro.view(), "the board's macro");
+  (void)SendExpanded(CurrentEntry.SaveMacro.view(), "the board's macro");
 }
 
 void EditMacros() {

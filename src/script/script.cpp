@@ -12,10 +12,12 @@
 #include "script/script_windows.h"
 #include "script/substitute.h"
 #include "serial/com.h"
+#include "serial/line_send.h"
 #include "session/capture.h"
 #include "session/hang_up.h"
 #include "session/hooks.h"
 #include "session/key_table.h"
+#include "session/send_text.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 #include "ui/line_input.h"
@@ -37,6 +39,21 @@ void ReportLine(std::string_view why) {
               "Script " + script_name + ", line " + std::to_string(script_line_number) + ": " +
                   Terminal.ScriptLine,
               why);
+}
+
+// A stop of the script's send that the user made, or that comes from the line the user stopped
+// sending to before, stops the script, which says so; the loss of carrier does not (a script
+// goes on without carrier), and only the bytes that found no room are lost.
+bool StopsTheScript(SendStop stop) {
+  return stop.stopped() && stop.why != SendStop::Why::kCarrierLost;
+}
+
+void StopOnSendStop(SendStop stop) {
+  if (!StopsTheScript(stop)) return;
+  StopScript();
+  ReportStop(
+      "Script " + script_name + " stopped at line " + std::to_string(script_line_number) + ".",
+      stop);
 }
 
 // A speed the port cannot run at changes nothing.
@@ -84,7 +101,7 @@ void CarryOut(const ScriptInstruction& line) {
       Terminal.ScriptLine = Substitute(Terminal.ScriptLine);
       break;
     case ScriptCommand::kSend:
-      com_tx_string(Substitute(argument));
+      StopOnSendStop(SendBytes(Substitute(argument)));
       break;
     case ScriptCommand::kDlay:
       Delay(static_cast<uint16_t>(ScriptNumber(argument) * 100));
@@ -121,7 +138,8 @@ void CarryOut(const ScriptInstruction& line) {
       if (Hooks.DialDirectoryEntry) Hooks.DialDirectoryEntry(ScriptNumber(argument));
       break;
     case ScriptCommand::kMcro:
-      SendMacro(ScriptNumber(argument));
+      // The macro's own box has said why its send stopped.
+      if (StopsTheScript(SendMacro(ScriptNumber(argument)))) StopScript();
       break;
     case ScriptCommand::kAttr:
       SetTextAttr(static_cast<uint8_t>(ScriptNumber(argument)));

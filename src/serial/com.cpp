@@ -257,7 +257,7 @@ uint8_t com_rx_wait() {
 }
 
 void com_tx(uint8_t byte) {
-  if (!driver.installed || !WaitForTransmitRoom(false)) return;
+  if (!driver.installed || WaitForTransmitRoom(false).stopped()) return;
   const InterruptsOff off;
   driver.tx_buffer[driver.tx_head - 1] = byte;
   driver.tx_head = NextTx(driver.tx_head);

@@ -75,8 +75,10 @@ uint8_t com_rx_wait();
 // Puts a byte at the end of the transmit ring, waiting while it is full, and arms the transmit
 // interrupt. Nothing when not installed. A full ring with the carrier gone drops the byte at
 // once: a line without carrier may never take it. With the carrier up it waits as long as the
-// line takes nothing; a terminating signal ends that wait and drops the byte. Senders of many
-// bytes use SendBytes (serial/line_send.h), which Esc stops.
+// line takes nothing; a terminating signal, Esc (taken), Alt-X or Alt-H (left for the terminal
+// to read) end that wait and drop the byte, and after a key the next bytes are dropped at once
+// until the line takes one again (serial/line_wait.h). Senders of many bytes use SendBytes
+// (serial/line_send.h), which says why it stopped.
 void com_tx(uint8_t byte);
 // True when the transmit ring has room, or when not installed.
 bool com_tx_ready();

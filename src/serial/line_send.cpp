@@ -7,12 +7,12 @@
 
 namespace harbelin {
 
-bool SendBytes(std::string_view bytes) {
+SendStop SendBytes(std::string_view bytes) {
   for (char c : bytes) {
-    if (!WaitForTransmitRoom(true)) return false;
+    if (const SendStop stop = WaitForTransmitRoom(true); stop.stopped()) return stop;
     com_tx(static_cast<uint8_t>(c));
   }
-  return true;
+  return {};
 }
 
 }  // namespace harbelin

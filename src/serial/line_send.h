@@ -4,12 +4,15 @@
 
 #include <string_view>
 
+#include "serial/line_wait.h"
+
 namespace harbelin {
 
 // Puts the bytes into the transmit ring, first to last. While the ring is full it waits for
-// room (WaitForTransmitRoom); an Esc typed then stops it, and so does the loss of carrier. Keys
-// other than Esc stay for later. Returns true when every byte went into the ring; false when it
-// stopped, the bytes before the stop having gone.
-bool SendBytes(std::string_view bytes);
+// room (WaitForTransmitRoom), which a stop key typed then ends, taken, Alt-X and Alt-H for the
+// caller to carry out; so does the loss of carrier. Other keys stay for later. Returns kNone
+// when every byte went into the ring; otherwise why it stopped, the bytes before the stop
+// having gone.
+SendStop SendBytes(std::string_view bytes);
 
 }  // namespace harbelin

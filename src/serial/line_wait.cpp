@@ -11,6 +11,9 @@ namespace harbelin {
 
 namespace {
 
+// A wait for room stopped on a key, and the ring has had no room since.
+bool line_stuck = false;
+
 // The line wait; with a carrier given, a carrier other than it ends the wait too.
 WaitResult WaitOnLine(int timeout_ms, std::optional<bool> carrier) {
   if (!com_rx_empty()) return WaitResult::kLine;
@@ -41,13 +44,21 @@ WaitResult WaitForLineOrCarrier(int timeout_ms, bool carrier) {
   return WaitOnLine(timeout_ms, carrier);
 }
 
-bool WaitForTransmitRoom(bool esc_stops) {
-  if (com_tx_ready()) return true;
+SendStop WaitForTransmitRoom(bool take_commands) {
+  if (com_tx_ready()) {
+    line_stuck = false;
+    return {};
+  }
+  if (line_stuck) return {SendStop::Why::kLineStuck};
   Console& console = TheConsole();
   for (;;) {
     // The program is ending: the byte may be dropped, the end may not wait for the line.
-    if (TerminationRequested() != 0) return false;
-    if (esc_stops && console.TakeEscape()) return false;
+    if (TerminationRequested() != 0) return {SendStop::Why::kEnding};
+    if (const StopKey key = console.TakeStopKey(kSendStopCommands, take_commands); key.found()) {
+      line_stuck = true;
+      if (key.escape) return {SendStop::Why::kEscape};
+      return {SendStop::Why::kCommandKey, key.command};
+    }
     ConsumeLineActivity();
     // Room and carrier are looked at with interrupts off, after asking for the wake-up: an
     // interrupt or a carrier change after the look still ends the wait.
@@ -55,8 +66,8 @@ bool WaitForTransmitRoom(bool esc_stops) {
     const bool room = com_tx_ready(), carrier = com_carrier();
     if (!room && carrier) WakeForegroundOnInterrupt();
     EnableInterrupts();
-    if (room) return true;
-    if (!carrier) return false;
+    if (room) return {};
+    if (!carrier) return {SendStop::Why::kCarrierLost};
     console.WaitLine(-1);
   }
 }

@@ -2,6 +2,8 @@
 // room in the transmit ring. Every loop that watches the line waits here, so none spins.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/console/console.h"
 
 namespace harbelin {
@@ -16,12 +18,33 @@ WaitResult WaitForLine(int timeout_ms);
 // the wait as a byte would (kLine, the ring still empty).
 WaitResult WaitForLineOrCarrier(int timeout_ms, bool carrier);
 
-// Returns true once the transmit ring has room (at once when it has, or when the driver is not
+// Why a wait for room in the transmit ring ended.
+struct SendStop {
+  enum class Why : uint8_t {
+    kNone,         // the ring has room
+    kEscape,       // Esc was typed; it is taken
+    kCommandKey,   // Alt-X or Alt-H was typed, for its command
+    kLineStuck,    // an earlier wait stopped on a key, and the line has taken nothing since
+    kCarrierLost,  // a line without carrier may never take the rest
+    kEnding,       // a terminating signal has asked the program to end (wake.h)
+  };
+  Why why = Why::kNone;
+  uint8_t command = 0;  // kCommandKey: the key's scan code
+  bool stopped() const { return why != Why::kNone; }
+};
+
+// The key commands that stop a wait for room: leaving the program and hanging up, which a user
+// reaches for when the line takes nothing.
+inline constexpr uint8_t kSendStopCommands[] = {scan::kAltX, scan::kAltH};
+
+// Returns kNone once the transmit ring has room (at once when it has, or when the driver is not
 // installed). Until then it blocks in the console's WaitLine, woken by the interrupts of the
-// UART, so that keys typed meanwhile are kept and a terminating signal is acted on. Returns
-// false, without waiting further, when the carrier is gone (a line without carrier may never
-// take the rest), when a terminating signal has asked the program to end (wake.h), or when
-// esc_stops and an Esc key was typed (the Esc is taken, other keys stay).
-bool WaitForTransmitRoom(bool esc_stops);
+// UART, so that keys typed meanwhile are kept and a terminating signal is acted on. It stops,
+// without waiting further, when the carrier is gone, when a terminating signal has come, or on
+// a stop key typed (TakeStopKey): Esc, which is taken, or a key of kSendStopCommands, which is
+// taken for the caller to carry out when take_commands, and otherwise stays for the terminal to
+// read. Once a wait has stopped on a key, later waits stop at once (kLineStuck) until the ring
+// has room again: the rest of a paste then goes without a wait for every key.
+SendStop WaitForTransmitRoom(bool take_commands);
 
 }  // namespace harbelin

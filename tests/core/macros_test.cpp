@@ -6,6 +6,7 @@
 
 #include "config/macro_file.h"
 #include "core/board_fixture.h"
+#include "platform/console/keys.h"
 #include "script/script.h"
 
 namespace harbelin {
@@ -41,30 +42,62 @@ TEST_F(MacrosTest, ShiftFunctionKeysSendTheirMacrosExpanded) {
   EXPECT_EQ(Sent(), "hi\x1b\r");
 }
 
-// A macro sent to a line that takes nothing waits for room; Esc then stops it and a box says so.
-TEST_F(MacrosTest, AMacroToALineThatTakesNothingStopsOnEsc) {
-  line_->carrier = true;
-  line_->send_room = 0;
-  // The ring and what the UART holds back fill up.
-  for (int round = 0; round < 1000 && com_tx_ready(); ++round) {
-    while (com_tx_ready()) com_tx('.');
+// A macro sent to a line that takes nothing waits for room; Esc, Alt-X or Alt-H then stops it
+// and a box says so. Alt-X and Alt-H then do what they do: the exit question is asked (N keeps
+// the program going), the line is hung up.
+TEST_F(MacrosTest, AMacroToALineThatTakesNothingStopsOnEscAltXOrAltH) {
+  const struct {
+    uint8_t scan;  // 0: Esc
+    const char* reason;
+    const char* next_box;  // what the key after the box's finds on the screen
+  } kCases[] = {
+      {0, "Esc was pressed.", nullptr},
+      {scan::kAltX, "Alt-X was pressed.", "Exit Harbelin (Y/n)?"},
+      {scan::kAltH, "Alt-H was pressed.", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    line_->carrier = true;
+    line_->send_room = 0;
+    // The ring and what the UART holds back fill up.
+    for (int round = 0; round < 1000 && com_tx_ready(); ++round) {
+      while (com_tx_ready()) com_tx('.');
+      uart_->Pump();
+    }
+    ASSERT_FALSE(com_tx_ready());
+    console_.Extended(scan::ShiftF(3));
+    bool typed = false;
+    console_.on_wait = [&] {
+      if (std::exchange(typed, true)) return;
+      if (c.scan == 0) {
+        console_.Key(27);
+      } else {
+        console_.Extended(c.scan);
+      }
+      console_.Key(' ');  // closes the box
+      if (c.next_box != nullptr) console_.Type("n");
+    };
+    const int modem_changes = line_->modem_changes;
+    const size_t keys_before = KeysRead();
+    Run();
+    console_.on_wait = nullptr;
+    ASSERT_GE(KeysRead(), keys_before + (c.next_box != nullptr ? 2 : 1));
+    const size_t box_key = KeysRead() - (c.next_box != nullptr ? 2 : 1);
+    const std::string box = ScreenAtKey(box_key);
+    EXPECT_NE(box.find("Sending macro 3 stopped."), std::string::npos) << box;
+    EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+    if (c.next_box != nullptr) {
+      const std::string next = ScreenAtKey(box_key + 1);
+      EXPECT_NE(next.find(c.next_box), std::string::npos) << next;
+      EXPECT_FALSE(Terminal.ExitRequested);
+    }
+    // Alt-H hangs up: DTR drops and comes back.
+    EXPECT_EQ(line_->modem_changes > modem_changes, c.scan == scan::kAltH);
+    EXPECT_EQ(WindowDepth(), 0);
+    EXPECT_EQ(console_.PendingKeys(), 0u);
+    line_->send_room = SIZE_MAX;
     uart_->Pump();
   }
-  ASSERT_FALSE(com_tx_ready());
-  console_.Extended(scan::ShiftF(3));
-  bool typed = false;
-  console_.on_wait = [&] {
-    if (std::exchange(typed, true)) return;
-    console_.Key(27);
-    console_.Key(' ');  // closes the box
-  };
-  Run();
-  console_.on_wait = nullptr;
-  const std::string box = ScreenAtKey(KeysRead() - 1);
-  EXPECT_NE(box.find("Sending macro 3 stopped."), std::string::npos) << box;
-  EXPECT_NE(box.find("Esc was pressed."), std::string::npos) << box;
-  EXPECT_EQ(WindowDepth(), 0);
-  line_->send_room = SIZE_MAX;
 }
 
 TEST_F(MacrosTest, MacroNumbersOutsideOneToTenSendNothing) {

@@ -181,6 +181,48 @@ TEST_F(ScriptTest, BaudSetsASpeedThePortTakesAndRefusesOthersInABox) {
   }
 }
 
+// A #SEND to a line that takes nothing waits for room; Esc then stops the script, which says so
+// in a box naming its line, and none of its later lines runs. The carrier lost in such a wait
+// loses the bytes that found no room, and the script goes on, as a script does without carrier.
+TEST_F(ScriptTest, ASendToALineThatTakesNothingStopsTheScriptOnEscButNotOnCarrierLoss) {
+  const std::string big(250, 'x');
+  std::string script = "#SEND first\n";
+  for (int i = 0; i < 40; ++i) script += "#SEND " + big + "\n";
+  script += "#WRITE after\n";
+  for (const bool carrier_goes : {false, true}) {
+    SCOPED_TRACE(carrier_goes);
+    line_->carrier = true;
+    line_->send_room = 0;
+    uart_->Pump();
+    bool typed = false;
+    console_.on_wait = [&] {
+      if (std::exchange(typed, true)) return;
+      if (carrier_goes) {
+        line_->carrier = false;
+      } else {
+        console_.Key(27);
+        console_.Key(' ');  // closes the box
+      }
+      uart_->Pump();
+    };
+    line_->sent.clear();
+    ClrScr();
+    RunScriptByKey(script);
+    console_.on_wait = nullptr;
+    EXPECT_FALSE(Terminal.ScriptRunning);
+    EXPECT_EQ(Screen().find("after") != std::string::npos, carrier_goes) << Screen();
+    if (!carrier_goes) {
+      const std::string box = ScreenAtKey(KeysRead() - 1);
+      EXPECT_NE(box.find("Script t.scr stopped at line "), std::string::npos) << box;
+      EXPECT_NE(box.find("Esc was pressed."), std::string::npos) << box;
+    }
+    EXPECT_EQ(WindowDepth(), 0);
+    line_->send_room = SIZE_MAX;
+    uart_->Pump();
+    EXPECT_TRUE(Sent().starts_with("first")) << Sent();
+  }
+}
+
 TEST_F(ScriptTest, GetkTakesOneKeyAndAltJStartsAndStops) {
   RunScriptByKey("#GETK\n#SEND after", "x");
   EXPECT_EQ(Sent(), "after");  // the key went to the script, not to the line

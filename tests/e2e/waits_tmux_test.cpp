@@ -1,9 +1,13 @@
 // Waits a user must be able to leave: a script's pause ended by a signal, and a send to a board
 // that has stopped reading, left from the keyboard. The real harbelin binary in tmux.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "e2e/harbelin_tmux_fixture.h"
 #include "gtest/gtest.h"
@@ -43,6 +47,46 @@ TEST_F(WaitsTmuxTest, ASignalEndsALongScriptPauseAtOnce) {
     EXPECT_FALSE(Contains(pane_->History(), "done"));
     pane_.reset();
   }
+}
+
+// A board that has stopped reading: a pty whose far end nobody reads, behind COM2, and a script
+// that sends it 4 MB. The send waits for room with the line full; Esc, or Alt-X, stops the
+// script with a box naming its line and the key, and Alt-X then asks whether to leave, as the
+// user meant. Leaving ends the program in moments, though the line still takes nothing.
+TEST_F(WaitsTmuxTest, ASendToABoardThatStopsReadingIsLeftWithEscOrAltX) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string port = ptsname(master);
+  std::string script = "#WRITE sending\r\n";
+  const std::string line = "#SEND " + std::string(249, 'x') + "\r\n";
+  while (script.size() < 4 * 1024 * 1024) script += line;
+  WriteWholeFile(dir_ / "flood.scr", script);
+
+  for (const std::string key : {"Escape", "M-x"}) {
+    SCOPED_TRACE(key);
+    StartWithPidAndArgs(port, Setting{.args = {"/SCRIPT=flood"}});
+    ASSERT_TRUE(PassSplash());
+    ASSERT_TRUE(pane_->WaitForText("sending")) << pane_->History();
+    // Long enough for the line to fill: the keys come while the send waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pane_->Keys(key);
+    ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(11), "flood.scr stopped at line "); }))
+        << pane_->History();
+    EXPECT_TRUE(
+        Contains(pane_->Row(12), key == "Escape" ? "Esc was pressed." : "Alt-X was pressed."))
+        << pane_->History();
+    pane_->Keys("Space");
+    if (key == "Escape") pane_->Keys("M-x");
+    ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?")) << pane_->History();
+    const auto asked = std::chrono::steady_clock::now();
+    pane_->Keys("y");
+    EXPECT_EQ(ExitCode(), 0) << pane_->History();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+    pane_.reset();
+  }
+  close(master);
 }
 
 }  // namespace

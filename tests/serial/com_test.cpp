@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/console/keys.h"
 #include "platform/console/memory_console.h"
 #include "platform/exit_hooks.h"
 #include "platform/pc/io_ports.h"
@@ -331,7 +332,7 @@ TEST_F(ComTest, ATerminatingSignalEndsTheWaitAndNothingWaitsAfterIt) {
     RequestTermination(SIGTERM);
   };
   com_tx_string(Pattern(Uart::kTransmitStage + kTxBufferSize + 10, 7));
-  EXPECT_FALSE(SendBytes("+++"));
+  EXPECT_EQ(SendBytes("+++").why, SendStop::Why::kEnding);
   ClearTerminationRequest();
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
@@ -355,7 +356,7 @@ TEST_F(ComTest, SendBytesStopsOnEscWhileTheLineTakesNothing) {
     }
   };
   const std::string bytes = Pattern(3 * Uart::kTransmitStage, 4);
-  EXPECT_FALSE(SendBytes(bytes));
+  EXPECT_EQ(SendBytes(bytes).why, SendStop::Why::kEscape);
   EXPECT_EQ(waits, 2);
   EXPECT_EQ(console.PendingKeys(), 4u);
   EXPECT_EQ(std::string({char(console.ReadKey()), char(console.ReadKey()), char(console.ReadKey()),
@@ -367,9 +368,51 @@ TEST_F(ComTest, SendBytesStopsOnEscWhileTheLineTakesNothing) {
   uart.Pump();
   EXPECT_EQ(peer->sent.size(), 2u * kTxBufferSize);
   EXPECT_TRUE(bytes.starts_with(peer->sent)) << "the bytes differ";
-  EXPECT_TRUE(SendBytes("more"));
+  EXPECT_FALSE(SendBytes("more").stopped());
   uart.Pump();
   EXPECT_TRUE(peer->sent.ends_with("more"));
+}
+
+// Alt-X and Alt-H end a wait for room too. com_tx leaves the key where it is, for the terminal
+// to read; SendBytes takes it and says which it was. After a stop on a key, every byte that
+// finds the ring still full goes at once, without a wait (the rest of a paste), until the line
+// takes bytes again; then a full ring is waited for as before.
+TEST_F(ComTest, AltXAndAltHEndTheWaitAndFurtherBytesGoWithoutOneUntilTheLineTakesAgain) {
+  for (const uint8_t command : {scan::kAltX, scan::kAltH}) {
+    SCOPED_TRACE(static_cast<int>(command));
+    SetUp();
+    InstallOnAStuckLine();
+    int waits = 0;
+    console.on_wait = [&] {
+      if (++waits == 1) {
+        console.Type("a");
+        console.Extended(command);
+      }
+      uart.Pump();
+    };
+    com_tx_string(Pattern(Uart::kTransmitStage + kTxBufferSize + 100, 8));
+    EXPECT_EQ(waits, 1);  // the bytes after the stop did not wait
+    ASSERT_EQ(console.PendingKeys(), 3u);
+    EXPECT_EQ(console.ReadKey(), 'a');
+    EXPECT_EQ(console.ReadKey(), 0);
+    EXPECT_EQ(console.ReadKey(), command);
+    EXPECT_EQ(SendBytes("x").why, SendStop::Why::kLineStuck);
+    EXPECT_EQ(waits, 1);
+
+    // The line takes a byte: the next full ring is waited for, and SendBytes takes the key.
+    peer->send_room = 1;
+    uart.Pump();
+    waits = 0;
+    console.on_wait = [&] {
+      if (++waits == 2) console.Extended(command);
+      uart.Pump();
+    };
+    const SendStop stop = SendBytes(Pattern(Uart::kTransmitStage + kTxBufferSize, 9));
+    EXPECT_EQ(stop.why, SendStop::Why::kCommandKey);
+    EXPECT_EQ(stop.command, command);
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(console.PendingKeys(), 0u);
+  }
 }
 
 TEST_F(ComTest, SendBytesWaitsForASlowLineAndSendsEverything) {
@@ -379,7 +422,7 @@ TEST_F(ComTest, SendBytesWaitsForASlowLineAndSendsEverything) {
     uart.Pump();
   };
   const std::string bytes = Pattern(20000, 5);
-  EXPECT_TRUE(SendBytes(bytes));
+  EXPECT_FALSE(SendBytes(bytes).stopped());
   peer->send_room = SIZE_MAX;
   uart.Pump();
   EXPECT_TRUE(peer->sent == bytes) << "the bytes differ";
@@ -390,7 +433,8 @@ TEST_F(ComTest, SendBytesWaitsForASlowLineAndSendsEverything) {
     peer->carrier = false;
     uart.Pump();
   };
-  EXPECT_FALSE(SendBytes(Pattern(Uart::kTransmitStage + kTxBufferSize + 1, 6)));
+  EXPECT_EQ(SendBytes(Pattern(Uart::kTransmitStage + kTxBufferSize + 1, 6)).why,
+            SendStop::Why::kCarrierLost);
 }
 
 TEST_F(ComTest, DeinstallSendsWhatIsStillQueued) {

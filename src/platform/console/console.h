@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/key_decoder.h"
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
 #include "platform/console/scrollback.h"
@@ -49,9 +50,10 @@ class Console {
   // wait on the line while typed keys wait their turn. It also returns early (kTimeout) when a
   // signal came, so that the caller looks at its conditions again.
   virtual WaitResult WaitLine(int timeout_ms) = 0;
-  // Takes the first Esc key out of the keys waiting, leaving the others in their order; true
-  // when there was one (and always once the keyboard is gone, as ReadKey then gives Esc).
-  virtual bool TakeEscape() = 0;
+  // The first stop key among the keys waiting, as TakeStopKey of key_decoder.h finds and takes
+  // it: Esc, or a key command of commands (left in place unless take_commands). Once the
+  // keyboard is gone it finds Esc, as ReadKey then gives.
+  virtual StopKey TakeStopKey(std::span<const uint8_t> commands, bool take_commands) = 0;
 
   // Video mode: 25 rows, or the 8x8 font's 50 rows. Clears the screen, window = whole screen.
   virtual void SetVideoMode(bool font8x8) = 0;

@@ -1,5 +1,6 @@
 #include "platform/console/key_decoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -285,14 +286,21 @@ void KeyDecoder::Character(uint8_t character) {
   keys_.push_back(character);
 }
 
-bool TakeEscapeKey(std::deque<uint8_t>& keys) {
+StopKey TakeStopKey(std::deque<uint8_t>& keys, std::span<const uint8_t> commands,
+                    bool take_commands) {
   for (size_t i = 0; i < keys.size(); i += keys[i] == 0 ? 2 : 1) {
+    const auto at = keys.begin() + static_cast<std::ptrdiff_t>(i);
     if (keys[i] == 27) {
-      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
-      return true;
+      keys.erase(at);
+      return StopKey{.escape = true};
     }
+    if (keys[i] != 0 || i + 1 == keys.size()) continue;
+    const uint8_t scan = keys[i + 1];
+    if (std::find(commands.begin(), commands.end(), scan) == commands.end()) continue;
+    if (take_commands) keys.erase(at, at + 2);
+    return StopKey{.command = scan};
   }
-  return false;
+  return {};
 }
 
 }  // namespace harbelin

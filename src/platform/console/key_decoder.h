@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 
 namespace harbelin {
@@ -50,8 +51,18 @@ class KeyDecoder {
   std::deque<uint8_t> keys_;
 };
 
-// Takes the first Esc key (a 27 that is not the scan code after a 0) out of key bytes as the
-// decoder gives them; true when there was one.
-bool TakeEscapeKey(std::deque<uint8_t>& keys);
+// A key that stops a send to a line that takes nothing: Esc, or a key command's extended key.
+struct StopKey {
+  bool escape = false;
+  uint8_t command = 0;  // the key command's scan code; 0 for none
+  bool found() const { return escape || command != 0; }
+};
+
+// Looks through key bytes as the decoder gives them, oldest first, for the first stop key: an
+// Esc (a 27 that is not the scan code after a 0), which it takes out, or an extended key whose
+// scan code is in commands, which it takes out only when take_commands. The other keys stay in
+// their order.
+StopKey TakeStopKey(std::deque<uint8_t>& keys, std::span<const uint8_t> commands,
+                    bool take_commands);
 
 }  // namespace harbelin

@@ -65,8 +65,8 @@ WaitResult MemoryConsole::WaitLine(int timeout_ms) {
   return WaitResult::kTimeout;
 }
 
-bool MemoryConsole::TakeEscape() {
-  return TakeEscapeKey(keys_);
+StopKey MemoryConsole::TakeStopKey(std::span<const uint8_t> commands, bool take_commands) {
+  return harbelin::TakeStopKey(keys_, commands, take_commands);
 }
 
 void MemoryConsole::Delay(unsigned ms) {

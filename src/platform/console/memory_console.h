@@ -56,7 +56,7 @@ class MemoryConsole : public Console {
   // as does a WaitLine without one that nothing ends.
   WaitResult Wait(int timeout_ms) override;
   WaitResult WaitLine(int timeout_ms) override;
-  bool TakeEscape() override;
+  StopKey TakeStopKey(std::span<const uint8_t> commands, bool take_commands) override;
   void SetVideoMode(bool font8x8) override { screen_.Reset(font8x8 ? kFont8x8Rows : kNormalRows); }
   int TerminalRows() override { return terminal_rows; }
   void Sound(unsigned hz) override { tones.push_back(hz); }

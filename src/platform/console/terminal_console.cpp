@@ -524,9 +524,10 @@ void TerminalConsole::Resume() {
   Render(true);
 }
 
-bool TerminalConsole::TakeEscape() {
+StopKey TerminalConsole::TakeStopKey(std::span<const uint8_t> commands, bool take_commands) {
   CheckTermination();
-  return KeysEnded() || closed_ || TakeEscapeKey(decoder_.keys());
+  if (KeysEnded() || closed_) return StopKey{.escape = true};
+  return harbelin::TakeStopKey(decoder_.keys(), commands, take_commands);
 }
 
 TerminalConsole::PollResult TerminalConsole::PollOnce(int timeout_ms, bool watch_line,

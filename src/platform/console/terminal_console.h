@@ -58,7 +58,7 @@ class TerminalConsole : public Console {
   uint8_t ReadKey() override;
   WaitResult Wait(int timeout_ms) override;
   WaitResult WaitLine(int timeout_ms) override;
-  bool TakeEscape() override;
+  StopKey TakeStopKey(std::span<const uint8_t> commands, bool take_commands) override;
   void SetVideoMode(bool font8x8) override;
   int TerminalRows() override;
   void Sound(unsigned hz) override;
