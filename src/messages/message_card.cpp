@@ -129,7 +129,8 @@ void ComposeCard() {
 }
 
 void SendCard() {
-  if (!com_carrier()) {
+  // Only where no call is known to be up: a serial line may carry a call without carrier.
+  if (com_no_call()) {
     Report("No Vosslett is sent while off-line.", "There is no carrier on the line.");
     return;
   }

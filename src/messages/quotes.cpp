@@ -152,7 +152,8 @@ void GetQuote() {
 void SendQuote() {
   if (!FileExists(kQuoteFileName)) return;
   const std::string name = ResolveFileName(kQuoteFileName);
-  if (!com_carrier()) {
+  // Only where no call is known to be up: a serial line may carry a call without carrier.
+  if (com_no_call()) {
     Report("No quote is sent while off-line.", "There is no carrier on the line.");
     return;
   }

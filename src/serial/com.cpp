@@ -141,6 +141,7 @@ uint16_t com_install(uint16_t port, uint16_t& result) {
 
   com_flush_tx();
   com_flush_rx();
+  ForgetTransmitWaits();
   // The UART holds bytes back while the ring is full, so that no byte ever meets a full ring.
   SetReceiveRing(ReceiveRing{&driver.rx_count, kRxBufferSize});
 
@@ -223,6 +224,13 @@ void com_lower_dtr() {
 
 bool com_carrier() {
   return driver.installed && (PortIn(regs.msr) & kMsrCarrier) != 0;
+}
+
+bool com_no_call() {
+  if (!driver.installed) return true;
+  const auto entry = std::find_if(kComPorts.begin(), kComPorts.end(),
+                                  [](const ComPortEntry& e) { return e.base == driver.base; });
+  return LineKnowsNoCall(static_cast<int>(entry - kComPorts.begin()) + 1);
 }
 
 uint8_t com_rx() {

@@ -52,6 +52,10 @@ void com_raise_dtr();
 void com_lower_dtr();
 // True when installed and the modem asserts carrier detect (MSR bit 7).
 bool com_carrier();
+// True when what stands behind the port knows that no call is on the line (the built-in modem in
+// command mode, a raw TCP line closed), and when not installed. Carrier detect alone cannot say
+// so: a three-wire cable never raises it, with a board on the line.
+bool com_no_call();
 
 // The oldest received byte, taken from the ring; 0 when the ring is empty (as for a received
 // NUL: test com_rx_empty first) or when not installed.
@@ -73,12 +77,13 @@ void com_reading(bool reading);
 uint8_t com_rx_wait();
 
 // Puts a byte at the end of the transmit ring, waiting while it is full, and arms the transmit
-// interrupt. Nothing when not installed. A full ring with the carrier gone drops the byte at
-// once: a line without carrier may never take it. With the carrier up it waits as long as the
-// line takes nothing; a terminating signal, Esc (taken), Alt-X or Alt-H (left for the terminal
-// to read) end that wait and drop the byte, and after a key the next bytes are dropped at once
-// until the line takes one again (serial/line_wait.h). Senders of many bytes use SendBytes
-// (serial/line_send.h), which says why it stopped.
+// interrupt. Nothing when not installed. A full ring on a line without a call (com_no_call), or
+// one that has lost the carrier it had, drops the byte at once: such a line may never take it.
+// Otherwise (a three-wire cable never has carrier) it waits as long as the line takes nothing; a
+// terminating signal, Esc (taken), Alt-X or Alt-H (left for the terminal to read) end that wait and
+// drop the byte, and after a key the next bytes are dropped at once until the line takes one again
+// (serial/line_wait.h). Senders of many bytes use SendBytes (serial/line_send.h), which says why it
+// stopped.
 void com_tx(uint8_t byte);
 // True when the transmit ring has room, or when not installed.
 bool com_tx_ready();

@@ -11,7 +11,10 @@ namespace harbelin {
 
 namespace {
 
-// A wait for room stopped on a key, and the ring has had no room since.
+// What the waits for room have learnt of the line: that it has shown carrier, so that its loss
+// means the call has ended (a line that never had it, as a three-wire cable, is waited for);
+// and that a wait stopped on a key, with the ring full ever since.
+bool line_had_carrier = false;
 bool line_stuck = false;
 
 // The line wait; with a carrier given, a carrier other than it ends the wait too.
@@ -44,6 +47,11 @@ WaitResult WaitForLineOrCarrier(int timeout_ms, bool carrier) {
   return WaitOnLine(timeout_ms, carrier);
 }
 
+void ForgetTransmitWaits() {
+  line_had_carrier = false;
+  line_stuck = false;
+}
+
 SendStop WaitForTransmitRoom(bool take_commands) {
   if (com_tx_ready()) {
     line_stuck = false;
@@ -64,10 +72,13 @@ SendStop WaitForTransmitRoom(bool take_commands) {
     // interrupt or a carrier change after the look still ends the wait.
     DisableInterrupts();
     const bool room = com_tx_ready(), carrier = com_carrier();
-    if (!room && carrier) WakeForegroundOnInterrupt();
+    if (!room) WakeForegroundOnInterrupt();
     EnableInterrupts();
     if (room) return {};
-    if (!carrier) return {SendStop::Why::kCarrierLost};
+    // The call has ended, or there is none: the line may never take the rest. The end of a call
+    // comes with a change of carrier, which wakes the wait.
+    line_had_carrier = line_had_carrier || carrier;
+    if ((line_had_carrier && !carrier) || com_no_call()) return {SendStop::Why::kCarrierLost};
     console.WaitLine(-1);
   }
 }

@@ -40,11 +40,15 @@ inline constexpr uint8_t kSendStopCommands[] = {scan::kAltX, scan::kAltH};
 // Returns kNone once the transmit ring has room (at once when it has, or when the driver is not
 // installed). Until then it blocks in the console's WaitLine, woken by the interrupts of the
 // UART, so that keys typed meanwhile are kept and a terminating signal is acted on. It stops,
-// without waiting further, when the carrier is gone, when a terminating signal has come, or on
+// without waiting further, when the line knows no call (com_no_call) or has lost the carrier it
+// had (a line that never had carrier, as a three-wire cable, is waited for), when a terminating
+// signal has come, or on
 // a stop key typed (TakeStopKey): Esc, which is taken, or a key of kSendStopCommands, which is
 // taken for the caller to carry out when take_commands, and otherwise stays for the terminal to
 // read. Once a wait has stopped on a key, later waits stop at once (kLineStuck) until the ring
 // has room again: the rest of a paste then goes without a wait for every key.
 SendStop WaitForTransmitRoom(bool take_commands);
+// Forgets what the waits for room learnt of the line, for a port newly installed.
+void ForgetTransmitWaits();
 
 }  // namespace harbelin

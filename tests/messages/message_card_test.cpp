@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "messages/borders.h"
+#include "messages/quotes.h"
 #include "messages_fixture.h"
 #include "platform/console/console.h"
+#include "support/test_line.h"
 
 namespace harbelin {
 namespace {
@@ -189,6 +191,51 @@ TEST_F(MessageCardTest, OffLineTheSenderSaysSoAndSendsNothing) {
   EXPECT_NE(KeyWatchConsole::Text(console.shown[0], 11).find("No Vosslett is sent while off-line."),
             std::string::npos);
   EXPECT_EQ(ComDriverState().tx_count, 0);
+}
+
+// A serial line whose cable carries no carrier detect (three wires) has a board on it all the
+// same: cards and quotes go whatever carrier detect says. Only a line that knows no call is up
+// (the built-in modem in command mode) refuses them, with the box that says so.
+TEST_F(MessagesTest, CardsAndQuotesGoOnASerialLineWithoutCarrierAndNotWhereNoCallIsUp) {
+  auto device = std::make_unique<TestLine>();
+  TestLine& line = *device;
+  AttachedUart uart = AttachUart(2, std::move(device));
+  uint16_t result = 0;
+  ASSERT_EQ(com_install(2, result), 0);
+  console.on_wait = [&] { uart.Pump(); };
+  WriteWholeFile("BORDERS.DAT", kUsualBorder);
+  WriteWholeFile("FSEA.DAT", "Hello\r\n");
+  for (const bool no_call : {false, true}) {
+    SCOPED_TRACE(no_call);
+    line.no_call = no_call;
+    uart.Pump();
+    line.sent.clear();
+    console.shown.clear();
+    WriteWholeFile("quote.qqq", "Quoted\r\n");
+    console.Type(no_call ? " " : "ann" + Ext(scan::kPgDn) + "\r");
+    SendCard();
+    console.Type(no_call ? "s " : "s");
+    QuoteMenu();
+    EXPECT_EQ(console.PendingKeys(), 0u);
+    EXPECT_EQ(WindowDepth(), 0);
+    uart.Pump();
+    EXPECT_EQ(line.sent.find("|  Hello ") != std::string::npos, !no_call) << line.sent;
+    EXPECT_EQ(line.sent.find("Quoted") != std::string::npos, !no_call) << line.sent;
+    EXPECT_EQ(std::filesystem::exists("quote.qqq"), no_call);  // a quote sent is gone
+    if (no_call) {
+      ASSERT_GE(console.shown.size(), 2u);
+      EXPECT_NE(
+          KeyWatchConsole::Text(console.shown[0], 11).find("No Vosslett is sent while off-line."),
+          std::string::npos);
+      EXPECT_NE(
+          KeyWatchConsole::Text(console.shown.back(), 11).find("No quote is sent while off-line."),
+          std::string::npos);
+    }
+  }
+  console.on_wait = nullptr;
+  com_deinstall();
+  ResetComDriver();
+  ResetPortBus();
 }
 
 class ComposeTest : public MessagesTest {

@@ -299,10 +299,15 @@ TEST_F(ComTest, FullTransmitRingWaitsForTheInterrupt) {
   EXPECT_EQ(state.tx_count.load(), 0);
 }
 
-// A full ring with no carrier gives up at once: the byte is dropped and nothing waits. A
-// carrier that goes while com_tx waits ends the wait the same way.
-TEST_F(ComTest, WithoutCarrierAFullRingDropsTheByte) {
+// A full ring on a line that knows no call is up (the built-in modem in command mode) gives up
+// at once: the byte is dropped and nothing waits. A carrier that goes while com_tx waits ends
+// the wait the same way. A line that never had carrier (a three-wire cable) is waited for, and
+// gets every byte.
+TEST_F(ComTest, WithoutACallAFullRingDropsTheByteButAThreeWireLineGetsEverything) {
   Install();
+  peer->no_call = true;
+  uart.Pump();
+  peer->sent.clear();
   const std::string bytes = Pattern(kTxBufferSize + 1, 2);
   com_tx_string(bytes);
   EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
@@ -320,6 +325,20 @@ TEST_F(ComTest, WithoutCarrierAFullRingDropsTheByte) {
   com_tx_string(Pattern(Uart::kTransmitStage + kTxBufferSize + 10, 3));
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
+
+  SetUp();
+  Install();
+  peer->send_room = 0;
+  uart.Pump();
+  console.on_wait = [&] {
+    peer->send_room = 700;  // a slow line without carrier detect
+    uart.Pump();
+  };
+  const std::string three_wire = Pattern(20000, 4);
+  com_tx_string(three_wire);
+  peer->send_room = SIZE_MAX;
+  uart.Pump();
+  EXPECT_TRUE(peer->sent == three_wire) << "the bytes differ";
 }
 
 // A terminating signal ends the wait of com_tx on a line that takes nothing, and no later byte

@@ -27,6 +27,7 @@ class TestLine : public LineDevice {
   // How many more bytes Send takes before it refuses, as a line that stops taking bytes.
   size_t send_room = std::numeric_limits<size_t>::max();
   bool carrier = false;
+  bool no_call = false;  // as the built-in modem without a call, whatever carrier says
 
   LineSettings line{};
   int line_changes = 0;
@@ -58,6 +59,7 @@ class TestLine : public LineDevice {
     ++modem_changes;
   }
   bool Carrier() override { return carrier; }
+  bool KnowsNoCall() override { return no_call; }
 };
 
 // Receives what is written into from_line's other end and writes what the UART sends to

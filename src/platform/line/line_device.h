@@ -54,6 +54,10 @@ class LineDevice {
   virtual void SetModemLines(bool dtr, bool rts) = 0;
   // Carrier detect as the UART's MSR bit 7 shows it.
   virtual bool Carrier() = 0;
+  // Whether the device knows that no call is on its line, whatever carrier detect shows: the
+  // built-in modem in command mode, a raw TCP line whose connection is closed. A serial port
+  // cannot know it, since a three-wire cable never raises carrier detect with a board on line.
+  virtual bool KnowsNoCall() { return false; }
 };
 
 // Opens the device that stands behind COM port (1 to 4) as HARBELIN_COMn names it:

@@ -182,6 +182,10 @@ bool Modem::Carrier() {
   return commands_.Carrier();
 }
 
+bool Modem::KnowsNoCall() {
+  return !commands_.InCall();
+}
+
 void Modem::Dial(const std::string& number) {
   CloseCall();
   // Taken by every dial, so that no later call gets an entry's password meant for this one.

@@ -36,6 +36,8 @@ class Modem : public LineDevice, private ModemCommands::Calls {
   void SetLine(const LineSettings& settings) override;
   void SetModemLines(bool dtr, bool rts) override;
   bool Carrier() override;
+  // Whenever no call is up, whatever &C makes of carrier detect.
+  bool KnowsNoCall() override;
 
   // Bytes received from the board and results wait here up to this many; then the board is
   // read no more until the program has taken some.

@@ -29,6 +29,7 @@ class TcpDevice : public LineDevice {
   void SetLine(const LineSettings&) override {}
   void SetModemLines(bool dtr, bool rts) override;
   bool Carrier() override { return stream_.open(); }
+  bool KnowsNoCall() override { return !stream_.open(); }
 
  private:
   TcpDevice(std::string host, std::string port, UniqueFd socket);

@@ -115,7 +115,9 @@ struct Unit {
         base(kComBase[port_number - 1]),
         chip(line->Carrier()),
         device(std::move(line)),
-        threaded(with_thread) {}
+        threaded(with_thread) {
+    no_call = device->KnowsNoCall();
+  }
 
   const int port, irq;
   const uint16_t base;
@@ -130,6 +132,7 @@ struct Unit {
   bool held = false;         // received bytes wait for the driver's receive room
   bool awaits_room = false;  // the thread polls without POLLIN until the stage has room
   bool deferred = false;     // received data left for the foreground, which is reading
+  bool no_call = false;      // the device knew no call on its line at its last service
 };
 
 enum class SlotState { kUntouched, kUart, kAbsent };
@@ -435,9 +438,10 @@ void Pass(Unit& unit, Round& round) {
     if (round.clear_device) device.DiscardReceived();
     const size_t got = ReceiveInto(device, round.space);
     const size_t sent = SendFrom(device, round.outgoing);
-    const bool carrier = device.Carrier();
+    const bool carrier = device.Carrier(), no_call = device.KnowsNoCall();
 
     DisableInterrupts();
+    unit.no_call = no_call;
     // Bytes taken from the device before the driver cleared its ring are dropped with it.
     if (unit.chip.ReceiveClears() == round.receive_clears) unit.chip.CommitReceived(got);
     unit.chip.CommitSent(sent);
@@ -710,6 +714,13 @@ void SetReceiveRing(ReceiveRing ring) {
   for (Slot& slot : m.slots) {
     if (slot.unit) slot.unit->chip.SetReceiveRing(ring);
   }
+}
+
+bool LineKnowsNoCall(int port) {
+  if (port < 1 || port > 4) return false;
+  const InterruptsOff off;
+  const Unit* unit = M().slots[port - 1].unit.get();
+  return unit != nullptr && unit->no_call;
 }
 
 std::string NoHardwareReason(int port) {

@@ -87,6 +87,10 @@ void SetForegroundReading(bool reading);
 // held back by it goes on once the foreground has made room. None (at start): no limit.
 void SetReceiveRing(ReceiveRing ring);
 
+// Whether the device behind COM port (1 to 4) knew, at its last service, that no call is on its
+// line (LineDevice::KnowsNoCall); false without a UART.
+bool LineKnowsNoCall(int port);
+
 // Why COM port (1 to 4) has no UART, in words for the user ("" when it has one, when it has not
 // been touched yet, or when its device is configured as "none").
 std::string NoHardwareReason(int port);

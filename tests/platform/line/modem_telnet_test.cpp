@@ -136,8 +136,10 @@ class ModemLineTest : public ::testing::Test {
 TEST_F(ModemLineTest, TelnetCallNegotiatesAndCarriesEveryByte) {
   modem().SetLine(LineSettings{9600, 8, 'N', 1});
   Type("ATE0\r");
+  EXPECT_TRUE(modem().KnowsNoCall());  // in command mode
   Dial("127.0.0.1:" + std::to_string(board.port), "\r\nCONNECT 9600\r\n");
   EXPECT_TRUE(modem().Carrier());
+  EXPECT_FALSE(modem().KnowsNoCall());
 
   // The modem's opening offers, then its answers once the board agrees.
   ASSERT_TRUE(PumpUntil([&] { return board.received.size() >= 18; }));
@@ -183,6 +185,7 @@ TEST_F(ModemLineTest, TelnetCallNegotiatesAndCarriesEveryByte) {
   board.HangUp();
   EXPECT_TRUE(DteEndsWith("bye\r\n\r\nNO CARRIER\r\n")) << dte;
   EXPECT_FALSE(modem().Carrier());
+  EXPECT_TRUE(modem().KnowsNoCall());
 }
 
 TEST_F(ModemLineTest, ABoardThatRefusesBinaryStillWorks) {
