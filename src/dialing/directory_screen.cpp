@@ -75,14 +75,15 @@ DialEntry& TableEntry(int position) {
   return (*DirectoryTable())[static_cast<size_t>(position)];
 }
 
-// The entry number and the mark: "nn." then the mark sign and a blank, or two blanks.
+// The entry number and the mark from column 4: " nn." then the mark sign and a blank, or two
+// blanks. Entry 100 takes the leading blank, so that its mark stands in column 8 as every other.
 std::string Prefix(int number, bool marked) {
-  return PadLeft(std::to_string(number), 2) + (marked ? ".\x10 " : ".  ");
+  return PadLeft(std::to_string(number), 3) + (marked ? ".\x10 " : ".  ");
 }
 
 std::string OtherInfoLine(const DialEntry& e, int number, bool marked) {
   const uint64_t seconds = std::min<uint64_t>(Real48Seconds(e.TotalTime), INT32_MAX);
-  return " " + Prefix(number, marked) + PadRight(e.Password.view(), 15, " ") + "   " +
+  return Prefix(number, marked) + PadRight(e.Password.view(), 15, " ") + "   " +
          PadLeft(std::to_string(e.TimesOn), 3) + "   " +
          ElapsedString(static_cast<int32_t>(seconds)) + "   " +
          PadRight(e.SaveMacro.view(), 10, " ") + "   " + e.Script.str();
@@ -288,7 +289,7 @@ void DrawDirectoryFrame() {
 }
 
 std::string EntryLine(const DialEntry& e, int number, bool marked, char separator) {
-  std::string t = " " + PadRight(Prefix(number, marked) + e.Name.str(), 50, " ");
+  std::string t = PadRight(Prefix(number, marked) + e.Name.str(), 51, " ");
   // The number ends at the 51st character and covers the end of a long name.
   const size_t length = e.Number.size();
   t.erase(49 - length, length);
@@ -317,9 +318,7 @@ void PaintEntryBar(int row) {
   const ConfigRecord& config = Config();
   const int position = RowsPerPage * TopPage + row;
   const bool marked = IsMarked(position);
-  // The mark follows the entry number: one column further right for entry 100.
-  const int mark_column = position + 1 >= 100 ? 9 : 8;
-  WriteAt(mark_column, row + 5, config.DirectoryColor,
+  WriteAt(8, row + 5, config.DirectoryColor,
           std::string(1, marked ? static_cast<char>(kMarkSign) : ' '));
   const uint8_t color = row == BarRow ? config.HiliteColor
                         : marked      ? config.MarkedColor

@@ -30,6 +30,10 @@ void RememberReceived(std::span<const uint8_t> bytes) {
   recent_next = (recent_next + bytes.size()) % kRecent;
 }
 
+void ReplaceRecent(size_t position, char c) {
+  recent[(recent_next + position - 1) % kRecent] = c;
+}
+
 std::string RecentText() {
   std::string text(kRecent, ' ');
   for (size_t i = 0; i < kRecent; ++i) text[i] = recent[(recent_next + i) % kRecent];

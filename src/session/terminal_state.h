@@ -33,6 +33,8 @@ std::string RecentText();
 
 // The receive step's note of bytes taken from the line, for RecentText.
 void RememberReceived(std::span<const uint8_t> bytes);
+// Replaces the character at position (1 to 80, 80 the newest) of RecentText.
+void ReplaceRecent(size_t position, char c);
 
 // Puts the terminal state to its start values (RecentText 80 spaces, toggles off, no board on
 // line: CurrentEntry empty), keeping StartDirectory.

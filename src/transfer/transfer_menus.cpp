@@ -281,6 +281,8 @@ void RunAutoDownload(AutoDownload kind) {
     batch.name = "mptdown.bat";
     // Without its batch file the signal is only text.
     if (FindBatch(batch.name, Terminal.StartDirectory).empty()) return;
+    // The signal's third-last byte, so that its bytes cannot start it a second time.
+    ReplaceRecent(78, 0x40);
   } else if (kind == AutoDownload::kZmodem) {
     batch.name = "zdown.bat";
     batch.prefix = " /c ";

@@ -81,18 +81,21 @@ TEST_F(DirectoryScreenTest, EntryHundredAndTheOtherInfoView) {
   PutDirectory(entries);
   Config().MarkedColor = 0x2F;
   // End puts the bar on entry 100; Space marks it; Up leaves it marked, not highlighted. Its
-  // name starts a column further right, its number still ends in column 54.
+  // number takes the leading blank: the mark stands in column 8 and the name from column 10 as
+  // every other entry's, the number ends in column 54.
   const std::string row = RowOf(Run(kEnd + " " + kUp), 14);
-  EXPECT_EQ(row.substr(3, 51), " 100.\x10 " + last.Name.str() + std::string(6, ' ') + "555-0100");
+  EXPECT_EQ(row.substr(3, 51), "100.\x10 " + last.Name.str() + std::string(7, ' ') + "555-0100");
   EXPECT_EQ(AtKey().Get(4, 14).attr, 0x2F);
-  EXPECT_EQ(AtKey().Get(8, 14).ch, '.');
+  EXPECT_EQ(AtKey().Get(7, 14).ch, '.');
+  EXPECT_EQ(AtKey().Get(8, 14).ch, 0x10);
+  EXPECT_EQ(AtKey().Get(8, 13).ch, ' ');  // entry 99, unmarked
 
   const Screen& other = Run(kEnd + " O");
   EXPECT_EQ(RowOf(other, 3).substr(9, 65),
             "Password   Tot. Calls    Time on Save Macro     Script           ");
-  EXPECT_EQ(RowOf(other, 14).substr(3, 60), " 100.\x10 " + PadRight("secret", 15, " ") + "   " +
+  EXPECT_EQ(RowOf(other, 14).substr(3, 60), "100.\x10 " + PadRight("secret", 15, " ") + "   " +
                                                 "  7   " + " 1:02:01" + "   " +
-                                                PadRight("hi", 10, " ") + "   LOGON");
+                                                PadRight("hi", 10, " ") + "   LOGON ");
   EXPECT_EQ(RowOf(other, 13).substr(3, 27), " 99.  " + PadRight("None.", 15, " ") + "     0");
   // The view lasts into the next opening; O goes back.
   EXPECT_EQ(RowOf(Run(""), 3).substr(9, 8), "Password");

@@ -216,9 +216,23 @@ TEST_F(SetupMenuTest, TheStatusLineTakesTheTerminalsLastRowAndGivesItBack) {
   EXPECT_EQ(Text(25), std::string(80, ' '));
   EXPECT_EQ(WhereX(), 10);
   EXPECT_EQ(WhereY(), 24);
-  // Unchanged, nothing moves.
-  Run("");
-  EXPECT_EQ(Scr().Window(), (Rect{1, 1, 80, 25}));
+  // Unchanged, nothing moves and row 25 keeps what it shows: the terminal's last line with the
+  // status line off, the status line with it on, whatever the sub-screens were asked.
+  GotoXY(1, 25);
+  Write("board text");
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    Config().StatusLine = on;
+    if (on) {
+      Window(1, 1, 80, 24);
+      WriteAt(1, 25, 0x1F, " Harbelin");
+    }
+    const std::string row25 = Text(25);
+    Run(std::string("m") + "n5\r" + (on ? "y" : "n") + "yynnnn");
+    EXPECT_EQ(Config().StatusLine, on);
+    EXPECT_EQ(Scr().Window(), (Rect{1, 1, 80, on ? 24 : 25}));
+    EXPECT_EQ(Text(25), row25);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <span>
+#include <string>
 
 #include "config/protocol_file.h"
+#include "session/terminal_state.h"
 #include "transfer/transfer_fixture.h"
 
 namespace harbelin {
@@ -188,11 +191,17 @@ TEST_F(TransferMenusTest, WhatCannotBeDoneIsReportedInABox) {
 
 TEST_F(TransferMenusTest, AutoDownloads) {
   // The MPt signal without mptdown.bat is only text.
+  const std::string signal = "\x16\x08\x16\x08\x16MPt \x16\x08\x16\x08\x16";
+  RememberReceived(std::span(reinterpret_cast<const uint8_t*>(signal.data()), signal.size()));
   RunAutoDownload(AutoDownload::kMpt);
   EXPECT_TRUE(console.at_suspend.empty());
+  EXPECT_TRUE(RecentText().ends_with(signal));
+  // Once it has fired, RecentText holds 0x40 for the signal's third-last byte: the same bytes
+  // (a #WAIT for them among others) cannot take it for the signal again.
   RecordingBatch("mptdown.bat");
   RunAutoDownload(AutoDownload::kMpt);
   EXPECT_EQ(Calls(), Dir() + "\n2\n");  // in the current directory, nothing logged
+  EXPECT_EQ(RecentText().substr(66), signal.substr(0, 11) + "\x40\x08\x16");
   // ZModem: in the download folder, after its line on the cleared screen.
   RunAutoDownload(AutoDownload::kZmodem);
   EXPECT_EQ(Calls(), Dir() + "/downloads\n2\n");
