@@ -215,7 +215,8 @@ TEST_F(PrintTest, TheListingHasAHeaderAndAllHundredEntries) {
   // A long number covers the end of a long name; the password is never printed.
   EXPECT_EQ(lines[2], "  2.  A board with a long nam  1-800-555-0199 x1234  2400-8N1   05/07/93");
   EXPECT_EQ(printed.find("secret"), std::string::npos);
-  EXPECT_EQ(lines[100].substr(0, 6), " 100. ");
+  // Entry 100's number takes the leading blank: its name stands where every other's does.
+  EXPECT_EQ(lines[100].substr(0, 6), "100.  ");
 }
 
 TEST_F(PrintTest, APrinterThatCannotBeWrittenIsReported) {
