@@ -68,6 +68,22 @@ TEST_F(StatusLineTest, ComesBackAtOnceAfterTheScreenSwitchesTo50Lines) {
   EXPECT_EQ(console_.RowText(50).substr(0, 12), " Harbelin \xB3 ");
 }
 
+// Off, in 50-line mode, the status line is drawn nowhere: its row stays blank after the switch
+// and below the board's text, which scrolls in the 49 rows above it.
+TEST_F(StatusLineTest, OffIn50LineModeItsRowStaysBlank) {
+  Config().StatusLine = false;
+  console_.Extended(47);  // Alt-V
+  Run();
+  ASSERT_EQ(Scr().Rows(), 50);
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+  Receive(text + "bottom");
+  for (int pass = 0; pass < 50; ++pass) TerminalPass();
+  EXPECT_EQ(console_.RowText(50), std::string(80, ' '));
+  EXPECT_EQ(console_.RowText(49).substr(0, 6), "bottom");
+  EXPECT_EQ(console_.RowText(48).substr(0, 8), "line 60 ");
+}
+
 TEST_F(StatusLineTest, ACallThatEndsIsLoggedAndItsTimeAddedOnce) {
   DialedBoard("Board One");
   line_->carrier = true;

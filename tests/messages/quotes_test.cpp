@@ -78,6 +78,16 @@ TEST_F(SendQuoteTest, AWordLongerThanTheLineIsBrokenAtCharacter70) {
             ">  " + std::string(66, 'x') + "\r" + ">  " + std::string(9, 'x') + " \r");
 }
 
+TEST_F(SendQuoteTest, ALineOfExactly70CharactersIsBroken) {
+  // 40 a, a blank, 25 b and the dump's blank: 70 characters behind the prefix, not shorter than
+  // 70, so it is broken at its last blank, character 70: the 69 before it are sent, and the
+  // prefix and one blank go in front of the next line. One b less, 69, goes whole.
+  const std::string words = std::string(40, 'a') + " " + std::string(25, 'b');
+  EXPECT_EQ(SendLines(words + " \r\nnext \r\n", 0), ">  " + words + "\r>   next \r");
+  EXPECT_EQ(SendLines(words.substr(1) + " \r\nnext \r\n", 0),
+            ">  " + words.substr(1) + " \r>  next \r");
+}
+
 TEST_F(SendQuoteTest, RulersDoNotPileUpAndNothingIsLost) {
   // Three rows of 80 dashes and a short one. Row 1 (84 characters behind the prefix, no blank)
   // is broken before character 70: prefix and 66 dashes; 14 dashes are carried, with a blank.
@@ -172,6 +182,12 @@ TEST_F(GetQuoteTest, TheRowsChosenBecomeTheQuoteFile) {
             "  To line: " + std::string(8, ' '));
   // Both windows are gone and the terminal screen is as it was.
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(Text(row), KeyWatchConsole::Text(before_, row));
+}
+
+TEST_F(GetQuoteTest, TheLastTerminalRowMayBeQuoted) {
+  Get("24\r"
+      "24\r");
+  EXPECT_EQ(ReadWholeFile("Quote.qqq"), "row 24 text \r\n");
 }
 
 TEST_F(GetQuoteTest, FromAfterToGivesAnEmptyFile) {

@@ -235,5 +235,25 @@ TEST_F(SetupMenuTest, TheStatusLineTakesTheTerminalsLastRowAndGivesItBack) {
   }
 }
 
+// In 50-line mode the last row always stays outside the terminal's window: the status line
+// switched off leaves that row blank, and the window ends above it as before.
+TEST_F(SetupMenuTest, TheStatusLineSwitchedOffIn50LineModeLeavesItsRowBlank) {
+  console.SetVideoMode(true);
+  Config().StatusLine = true;
+  Window(1, 1, 80, 49);
+  SetTextAttr(0x07);
+  GotoXY(1, 49);
+  Write("last line");
+  WriteAt(1, 50, 0x1F, " Harbelin");
+  Run("m"
+      "n5\rnyynnnn");
+  EXPECT_FALSE(Config().StatusLine);
+  EXPECT_EQ(Scr().Window(), (Rect{1, 1, 80, 49}));
+  EXPECT_EQ(Text(50), std::string(80, ' '));
+  EXPECT_EQ(Text(49, 1, 9), "last line");
+  EXPECT_EQ(WhereX(), 10);
+  EXPECT_EQ(WhereY(), 49);
+}
+
 }  // namespace
 }  // namespace harbelin

@@ -167,5 +167,25 @@ TEST_F(ScrollbackViewTest, RowsComingMeanwhileKeepTheViewInPlace) {
   EXPECT_EQ(view.TopLine(), 1);
 }
 
+// A match whose line is pushed out of the kept rows is gone: the bar no longer says "Found",
+// and no row keeps its highlight.
+TEST_F(ScrollbackViewTest, AMatchPushedOutOfTheKeptRowsClearsTheFoundBar) {
+  Keep(100);
+  ScrollbackView view(kept_, live_, kColours);
+  console.Type("kept 3\r");
+  view.Key(ExtKey{'f', 0});
+  view.Draw(Scr());
+  ASSERT_EQ(Shown(1), "kept 39");
+  ASSERT_EQ(Text(24, 1, 7), " Found ");
+  Keep(38);  // "kept 39" is the oldest left
+  view.Draw(Scr());
+  EXPECT_EQ(Text(24, 1, 7), " Found ");
+  Keep(1);
+  view.Draw(Scr());
+  EXPECT_EQ(Shown(1), "kept 40");
+  EXPECT_EQ(Text(24, 1, 12), " Scrollback ");
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(console.screen().Get(1, row).attr, 0x07) << row;
+}
+
 }  // namespace
 }  // namespace harbelin
