@@ -498,6 +498,18 @@ TEST_F(ComTest, SpeedProgramsTheDivisor) {
   }
 }
 
+// A speed fits when its truncated divisor runs the line within 2% of it.
+TEST(ComSpeedTest, ASpeedFitsWhenItsDivisorGivesItWithin2Percent) {
+  const std::pair<uint32_t, bool> kCases[] =
+      {
+          {110, true},    {300, true},    {2400, true},    {14400, true},
+          {38400, true},  {57600, true},  {115200, true},  {2, true},
+          {0, false},     {1, false},     {56000, false},  // runs at 57600, 2.9% fast
+          {40000, false}, {33600, false}, {115201, false},
+      };
+  for (const auto& [bps, fits] : kCases) EXPECT_EQ(com_speed_fits(bps), fits) << bps;
+}
+
 TEST_F(ComTest, ParityCodesProgramTheLineControl) {
   Install();
   struct Case {
