@@ -5,6 +5,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "platform/console/console.h"
+#include "platform/console/keys.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_system.h"
 #include "script/macros.h"
@@ -48,12 +49,16 @@ bool StopsTheScript(SendStop stop) {
   return stop.stopped() && stop.why != SendStop::Why::kCarrierLost;
 }
 
-void StopOnSendStop(SendStop stop) {
+// Alt-J, which stops a running script, ends the wait of its send as well.
+constexpr uint8_t kScriptSendStops[] = {scan::kAltX, scan::kAltH, scan::kAltJ};
+
+void Send(std::string_view bytes) {
+  const SendStop stop = SendBytes(bytes, kScriptSendStops);
   if (!StopsTheScript(stop)) return;
   StopScript();
   ReportStop(
       "Script " + script_name + " stopped at line " + std::to_string(script_line_number) + ".",
-      stop);
+      stop, stop.command != scan::kAltJ);
 }
 
 // A speed the port cannot run at changes nothing.
@@ -101,7 +106,7 @@ void CarryOut(const ScriptInstruction& line) {
       Terminal.ScriptLine = Substitute(Terminal.ScriptLine);
       break;
     case ScriptCommand::kSend:
-      StopOnSendStop(SendBytes(Substitute(argument)));
+      Send(Substitute(argument));
       break;
     case ScriptCommand::kDlay:
       Delay(static_cast<uint16_t>(ScriptNumber(argument) * 100));

@@ -7,9 +7,9 @@
 
 namespace harbelin {
 
-SendStop SendBytes(std::string_view bytes) {
+SendStop SendBytes(std::string_view bytes, std::span<const uint8_t> commands) {
   for (char c : bytes) {
-    if (const SendStop stop = WaitForTransmitRoom(true); stop.stopped()) return stop;
+    if (const SendStop stop = WaitForTransmitRoom(true, commands); stop.stopped()) return stop;
     com_tx(static_cast<uint8_t>(c));
   }
   return {};

@@ -9,10 +9,10 @@
 namespace harbelin {
 
 // Puts the bytes into the transmit ring, first to last. While the ring is full it waits for
-// room (WaitForTransmitRoom), which a stop key typed then ends, taken, Alt-X and Alt-H for the
-// caller to carry out; so does the loss of carrier. Other keys stay for later. Returns kNone
-// when every byte went into the ring; otherwise why it stopped, the bytes before the stop
+// room (WaitForTransmitRoom), which a stop key typed then ends, taken: Esc, or one of commands
+// for the caller to carry out; so does the loss of carrier. Other keys stay for later. Returns
+// kNone when every byte went into the ring; otherwise why it stopped, the bytes before the stop
 // having gone.
-SendStop SendBytes(std::string_view bytes);
+SendStop SendBytes(std::string_view bytes, std::span<const uint8_t> commands = kSendStopCommands);
 
 }  // namespace harbelin

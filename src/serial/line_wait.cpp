@@ -52,7 +52,7 @@ void ForgetTransmitWaits() {
   line_stuck = false;
 }
 
-SendStop WaitForTransmitRoom(bool take_commands) {
+SendStop WaitForTransmitRoom(bool take_commands, std::span<const uint8_t> commands) {
   if (com_tx_ready()) {
     line_stuck = false;
     return {};
@@ -62,7 +62,7 @@ SendStop WaitForTransmitRoom(bool take_commands) {
   for (;;) {
     // The program is ending: the byte may be dropped, the end may not wait for the line.
     if (TerminationRequested() != 0) return {SendStop::Why::kEnding};
-    if (const StopKey key = console.TakeStopKey(kSendStopCommands, take_commands); key.found()) {
+    if (const StopKey key = console.TakeStopKey(commands, take_commands); key.found()) {
       line_stuck = true;
       if (key.escape) return {SendStop::Why::kEscape};
       return {SendStop::Why::kCommandKey, key.command};

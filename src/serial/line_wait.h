@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/console/console.h"
 
@@ -23,7 +24,7 @@ struct SendStop {
   enum class Why : uint8_t {
     kNone,         // the ring has room
     kEscape,       // Esc was typed; it is taken
-    kCommandKey,   // Alt-X or Alt-H was typed, for its command
+    kCommandKey,   // a key command of the stop keys was typed (Alt-X, Alt-H)
     kLineStuck,    // an earlier wait stopped on a key, and the line has taken nothing since
     kCarrierLost,  // a line without carrier may never take the rest
     kEnding,       // a terminating signal has asked the program to end (wake.h)
@@ -43,11 +44,12 @@ inline constexpr uint8_t kSendStopCommands[] = {scan::kAltX, scan::kAltH};
 // without waiting further, when the line knows no call (com_no_call) or has lost the carrier it
 // had (a line that never had carrier, as a three-wire cable, is waited for), when a terminating
 // signal has come, or on
-// a stop key typed (TakeStopKey): Esc, which is taken, or a key of kSendStopCommands, which is
-// taken for the caller to carry out when take_commands, and otherwise stays for the terminal to
-// read. Once a wait has stopped on a key, later waits stop at once (kLineStuck) until the ring
-// has room again: the rest of a paste then goes without a wait for every key.
-SendStop WaitForTransmitRoom(bool take_commands);
+// a stop key typed (TakeStopKey): Esc, which is taken, or a key of commands, which is taken for
+// the caller to carry out when take_commands, and otherwise stays for the terminal to read. Once a
+// wait has stopped on a key, later waits stop at once (kLineStuck) until the ring has room again:
+// the rest of a paste then goes without a wait for every key.
+SendStop WaitForTransmitRoom(bool take_commands,
+                             std::span<const uint8_t> commands = kSendStopCommands);
 // Forgets what the waits for room learnt of the line, for a port newly installed.
 void ForgetTransmitWaits();
 

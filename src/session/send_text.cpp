@@ -32,12 +32,16 @@ bool SendTextFile(const std::string& name, bool add_cr) {
 
 namespace {
 
-std::string_view StopReason(SendStop stop) {
+std::string StopReason(SendStop stop) {
   switch (stop.why) {
     case SendStop::Why::kEscape:
       return "Esc was pressed.";
     case SendStop::Why::kCommandKey:
-      return stop.command == scan::kAltX ? "Alt-X was pressed." : "Alt-H was pressed.";
+      for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (scan::AltLetter(letter) == stop.command)
+          return "Alt-" + std::string(1, letter) + " was pressed.";
+      }
+      break;
     case SendStop::Why::kLineStuck:
       return "The line still takes nothing.";
     case SendStop::Why::kCarrierLost:
@@ -55,10 +59,10 @@ void ReportStoppedSend(std::string_view what, SendStop stop) {
   ReportStop("Sending " + std::string(what) + " stopped.", stop);
 }
 
-void ReportStop(std::string_view headline, SendStop stop) {
+void ReportStop(std::string_view headline, SendStop stop, bool carry_out) {
   if (stop.why == SendStop::Why::kEnding) return;  // the program ends; nothing is shown
   ShowFailure(Config().DialogColor, headline, StopReason(stop));
-  if (stop.why == SendStop::Why::kCommandKey) RunKeyCommand(stop.command);
+  if (carry_out && stop.why == SendStop::Why::kCommandKey) RunKeyCommand(stop.command);
 }
 
 }  // namespace harbelin

@@ -17,7 +17,9 @@ bool SendTextFile(const std::string& name, bool add_cr);
 // "Sending what stopped.") and why. When a key command stopped it (Alt-X, Alt-H), the command
 // is carried out once a key has closed the box, as the user meant it.
 void ReportStoppedSend(std::string_view what, SendStop stop);
-// The same with the box's first line as given, for a sender that says what stopped itself.
-void ReportStop(std::string_view headline, SendStop stop);
+// The same with the box's first line as given, for a sender that says what stopped itself; a
+// key command that has done its part in the stop (Alt-J, stopping a script) is not carried out
+// again when carry_out is false.
+void ReportStop(std::string_view headline, SendStop stop, bool carry_out = true);
 
 }  // namespace harbelin

@@ -181,26 +181,35 @@ TEST_F(ScriptTest, BaudSetsASpeedThePortTakesAndRefusesOthersInABox) {
   }
 }
 
-// A #SEND to a line that takes nothing waits for room; Esc then stops the script, which says so
-// in a box naming its line, and none of its later lines runs. The carrier lost in such a wait
-// loses the bytes that found no room, and the script goes on, as a script does without carrier.
-TEST_F(ScriptTest, ASendToALineThatTakesNothingStopsTheScriptOnEscButNotOnCarrierLoss) {
+// A #SEND to a line that takes nothing waits for room; Esc, or Alt-J, then stops the script,
+// which says so in a box naming its line, and none of its later lines runs (Alt-J asks for no
+// other script afterwards). The carrier lost in such a wait loses the bytes that found no room,
+// and the script goes on, as a script does without carrier.
+TEST_F(ScriptTest, ASendToALineThatTakesNothingStopsTheScriptOnEscOrAltJButNotOnCarrierLoss) {
   const std::string big(250, 'x');
   std::string script = "#SEND first\n";
   for (int i = 0; i < 40; ++i) script += "#SEND " + big + "\n";
   script += "#WRITE after\n";
-  for (const bool carrier_goes : {false, true}) {
-    SCOPED_TRACE(carrier_goes);
+  const struct {
+    uint8_t scan;  // 27: Esc; 0: the carrier goes
+    const char* reason;
+  } kCases[] = {{27, "Esc was pressed."}, {scan::kAltJ, "Alt-J was pressed."}, {0, nullptr}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.scan));
     line_->carrier = true;
     line_->send_room = 0;
     uart_->Pump();
     bool typed = false;
     console_.on_wait = [&] {
       if (std::exchange(typed, true)) return;
-      if (carrier_goes) {
+      if (c.scan == 0) {
         line_->carrier = false;
       } else {
-        console_.Key(27);
+        if (c.scan == 27) {
+          console_.Key(27);
+        } else {
+          console_.Extended(c.scan);
+        }
         console_.Key(' ');  // closes the box
       }
       uart_->Pump();
@@ -210,12 +219,13 @@ TEST_F(ScriptTest, ASendToALineThatTakesNothingStopsTheScriptOnEscButNotOnCarrie
     RunScriptByKey(script);
     console_.on_wait = nullptr;
     EXPECT_FALSE(Terminal.ScriptRunning);
-    EXPECT_EQ(Screen().find("after") != std::string::npos, carrier_goes) << Screen();
-    if (!carrier_goes) {
+    EXPECT_EQ(Screen().find("after") != std::string::npos, c.scan == 0) << Screen();
+    if (c.reason != nullptr) {
       const std::string box = ScreenAtKey(KeysRead() - 1);
       EXPECT_NE(box.find("Script t.scr stopped at line "), std::string::npos) << box;
-      EXPECT_NE(box.find("Esc was pressed."), std::string::npos) << box;
+      EXPECT_NE(box.find(c.reason), std::string::npos) << box;
     }
+    EXPECT_EQ(console_.PendingKeys(), 0u);
     EXPECT_EQ(WindowDepth(), 0);
     line_->send_room = SIZE_MAX;
     uart_->Pump();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "e2e/harbelin_tmux_fixture.h"
 #include "gtest/gtest.h"
@@ -50,10 +51,10 @@ TEST_F(WaitsTmuxTest, ASignalEndsALongScriptPauseAtOnce) {
 }
 
 // A board that has stopped reading: a pty whose far end nobody reads, behind COM2, and a script
-// that sends it 4 MB. The send waits for room with the line full; Esc, or Alt-X, stops the
+// that sends it 4 MB. The send waits for room with the line full; Esc, Alt-J or Alt-X stops the
 // script with a box naming its line and the key, and Alt-X then asks whether to leave, as the
 // user meant. Leaving ends the program in moments, though the line still takes nothing.
-TEST_F(WaitsTmuxTest, ASendToABoardThatStopsReadingIsLeftWithEscOrAltX) {
+TEST_F(WaitsTmuxTest, ASendToABoardThatStopsReadingIsLeftWithEscAltJOrAltX) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -64,7 +65,9 @@ TEST_F(WaitsTmuxTest, ASendToABoardThatStopsReadingIsLeftWithEscOrAltX) {
   while (script.size() < 4 * 1024 * 1024) script += line;
   WriteWholeFile(dir_ / "flood.scr", script);
 
-  for (const std::string key : {"Escape", "M-x"}) {
+  const std::pair<std::string, std::string> kKeys[] = {
+      {"Escape", "Esc was pressed."}, {"M-j", "Alt-J was pressed."}, {"M-x", "Alt-X was pressed."}};
+  for (const auto& [key, reason] : kKeys) {
     SCOPED_TRACE(key);
     StartWithPidAndArgs(port, Setting{.args = {"/SCRIPT=flood"}});
     ASSERT_TRUE(PassSplash());
@@ -74,11 +77,9 @@ TEST_F(WaitsTmuxTest, ASendToABoardThatStopsReadingIsLeftWithEscOrAltX) {
     pane_->Keys(key);
     ASSERT_TRUE(WaitUntil([&] { return Contains(pane_->Row(11), "flood.scr stopped at line "); }))
         << pane_->History();
-    EXPECT_TRUE(
-        Contains(pane_->Row(12), key == "Escape" ? "Esc was pressed." : "Alt-X was pressed."))
-        << pane_->History();
+    EXPECT_TRUE(Contains(pane_->Row(12), reason)) << pane_->History();
     pane_->Keys("Space");
-    if (key == "Escape") pane_->Keys("M-x");
+    if (key != "M-x") pane_->Keys("M-x");
     ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?")) << pane_->History();
     const auto asked = std::chrono::steady_clock::now();
     pane_->Keys("y");
