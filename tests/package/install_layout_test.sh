@@ -13,8 +13,10 @@ expect() {
   [ -e "$prefix/$1" ] || { echo "missing: $1"; failed=1; }
 }
 expect bin/harbelin
-expect share/man/man1/harbelin.1
+expect share/man/man1/harbelin.1.gz
 expect share/doc/harbelin/README.md
+expect share/doc/harbelin/copyright
+expect share/doc/harbelin/changelog.Debian.gz
 expect share/doc/harbelin/harbelin.hlp
 expect share/doc/harbelin/examples/harbelin.hosts
 [ -e "$prefix/share/doc/harbelin/examples/harbelin.hlp" ] && { echo "help file twice"; failed=1; }
