@@ -6,6 +6,7 @@
 
 #include "config/protocol_file.h"
 #include "platform/console/console.h"
+#include "platform/dos/dos_system.h"
 
 namespace harbelin {
 namespace {
@@ -137,6 +138,8 @@ std::optional<std::string> LoadConfiguration() {
     EncodeConfig(DefaultConfig(), image);
     RaiseOnError(CreateRecords(kConfigFileName, kConfigRecordSize, image), kConfigFileName);
     WriteLine("No config file found.  Going to setup.");
+    // Once, so that a user who started it from an unexpected directory knows where to look.
+    WriteLine("Files are kept in " + GetCurrentDirectory() + ".");
     Delay(1000);
   }
   bool usable = ReadConfigFile();

@@ -5,46 +5,74 @@
 #include <string>
 #include <vector>
 
+#include "core/command_line.h"
+#include "core/data_directory.h"
 #include "core/startup.h"
 #include "platform/console/terminal_console.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: harbelin [/DIAL=n] [/SCRIPT=name] [/V]\n"
+    "Usage: harbelin [--dir DIR] [/DIAL=n] [/SCRIPT=name] [/V]\n"
+    "       harbelin --help | --version\n";
+
+constexpr const char* kHelp =
     "\n"
-    "A full-screen terminal for calling bulletin-board systems through a Hayes modem.\n"
-    "It keeps its files (harbelin.cnf, harbelin.mac, harbelin.exp, harbelin.dir,\n"
-    "harbelin.log, harbelin.hlp, harbelin.ans) in the current directory.\n"
+    "A full-screen terminal for calling bulletin boards (BBSes) through a modem.\n"
     "\n"
-    "  /DIAL=n        dial entry n of the dialing directory at start\n"
-    "  /SCRIPT=name   run the script name.SCR after start\n"
-    "  /V             start in 50-line mode\n"
-    "  --help         show this text and exit\n"
-    "  --version      show the version and exit\n"
+    "Options (the /options in any letter case, acted on in their order):\n"
+    "  /DIAL=n           dial entry n of the dialing directory at start\n"
+    "  /SCRIPT=name      run the script name.SCR after start\n"
+    "  /V                start in 50-line mode\n"
+    "  --dir DIR         keep the files in DIR, which must exist\n"
+    "  -h, --help        show this text and exit\n"
+    "  --version         show the version and exit\n"
     "\n"
-    "Environment: HARBELIN_COM1..HARBELIN_COM4 choose what stands behind each port:\n"
-    "unset or 'modem' the built-in modem (ATDT host[:port] dials telnet), a device\n"
-    "path such as /dev/ttyUSB0, 'tcp:HOST:PORT' for a raw TCP line, or 'none'.\n"
-    "A device uses RTS/CTS flow control; add ',noflow' (/dev/ttyS0,noflow) for a\n"
-    "cable without those wires.\n"
-    "HARBELIN_PRINTER names the printer (a file, or '|command'); COMSPEC or SHELL\n"
-    "the command interpreter. HARBELIN_ANSI=bbs or classic starts in that rendering\n"
-    "(F8 switches it).\n";
+    "Its files (harbelin.cnf, harbelin.dir, harbelin.mac, harbelin.log, ...) live in\n"
+    "the directory it is started from. Started from the home directory, where no\n"
+    "harbelin.cnf is, it keeps them in $XDG_DATA_HOME/harbelin (by default\n"
+    "~/.local/share/harbelin), made on the first start. --dir or HARBELIN_DIR names\n"
+    "the directory outright.\n"
+    "\n"
+    "Environment:\n"
+    "  HARBELIN_COM1..4  the port: modem, DEVICE[,noflow], tcp:HOST:PORT or none\n"
+    "  HARBELIN_DIR      the directory of the files, unless --dir names one\n"
+    "  HARBELIN_ANSI     bbs or classic: the rendering to start in (F8 switches it)\n"
+    "  HARBELIN_PRINTER  the printer: a file to append to, or |command\n"
+    "  COMSPEC, SHELL    the command interpreter, in this order; else /bin/sh\n"
+    "  VISUAL, EDITOR    the editor of Alt-U while setup names none; else vi\n"
+    "  HOME              the home directory (see above)\n"
+    "  XDG_DATA_HOME     where the files go when started from home; ~/.local/share\n"
+    "  TERM              the terminal\n"
+    "  LANG, LC_ALL      the locale; a UTF-8 one shows every character\n"
+    "\n"
+    "A port that is modem (or unset) is the built-in modem: ATDT host[:port] dials\n"
+    "telnet. A DEVICE such as /dev/ttyUSB0 has RTS/CTS flow control; ',noflow' turns\n"
+    "it off. tcp:HOST:PORT is a raw TCP line; none is no port.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::puts("Harbelin v1.72");
-      return 0;
-    }
+  const harbelin::CommandLine line = harbelin::ParseCommandLine({argv + 1, argv + argc});
+  // Nothing is touched for a command line that is not understood: no file, no terminal.
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "harbelin: %s\n%sRun 'harbelin --help' for more.\n", line.error.c_str(),
+                 kUsage);
+    return 2;
+  }
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::puts("Harbelin v1.72");
+    return 0;
+  }
+  const harbelin::DataDirectory directory = harbelin::ChooseDataDirectory(line.directory);
+  if (!directory.error.empty()) {
+    std::fprintf(stderr, "harbelin: %s\n", directory.error.c_str());
+    return 1;
   }
   std::optional<harbelin::TerminalConsole> opened;
   try {
@@ -54,10 +82,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   harbelin::TerminalConsole& console = *opened;
+  // Made only once the terminal is known to be there, so that a start that cannot go on leaves
+  // nothing behind.
+  if (const std::string why = harbelin::EnterDataDirectory(directory); !why.empty()) {
+    console.Close();
+    std::fprintf(stderr, "harbelin: %s\n", why.c_str());
+    return 1;
+  }
   harbelin::SetConsole(&console);
-  int code = harbelin::RunHarbelin(args);
+  int code = harbelin::RunHarbelin(line.start_options);
   console.Close();
-  for (const std::string& line : harbelin::Epilogue()) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& said : harbelin::Epilogue()) std::fprintf(stderr, "%s\n", said.c_str());
   harbelin::SetConsole(nullptr);
   return code;
 }

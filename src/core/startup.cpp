@@ -7,6 +7,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "config/macro_file.h"
+#include "core/command_line.h"
 #include "core/modules.h"
 #include "core/splash.h"
 #include "core/status_line.h"
@@ -161,15 +162,20 @@ void Banner() {
 
 void CommandLineOptions(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    std::string upper = UpperStr(arg);
-    if (upper == "/V") {
-      ToggleScreenLines();
-    } else if (upper.starts_with("/DIAL=")) {
-      // Text that is no number reads as 0, which DialEntryNumber reports.
-      DirectoryFileName = Config().DefaultDirectory.str() + ".DIR";
-      DialEntryNumber(static_cast<int>(DecimalValue(arg.substr(6), 65535).value_or(0)));
-    } else if (upper.starts_with("/SCRIPT=")) {
-      StartScript(std::string_view(arg).substr(8));  // the stem as typed, not upper-cased
+    switch (StartOptionOf(arg)) {
+      case StartOption::kScreenLines:
+        ToggleScreenLines();
+        break;
+      case StartOption::kDial:
+        // Text that is no number reads as 0, which DialEntryNumber reports.
+        DirectoryFileName = Config().DefaultDirectory.str() + ".DIR";
+        DialEntryNumber(static_cast<int>(DecimalValue(arg.substr(6), 65535).value_or(0)));
+        break;
+      case StartOption::kScript:
+        StartScript(std::string_view(arg).substr(8));  // the stem as typed, not upper-cased
+        break;
+      case StartOption::kNone:
+        break;
     }
   }
 }

@@ -92,7 +92,8 @@ TEST_F(ConfigRecordTest, FirstStartWritesTheDefaultsAndGoesToSetup) {
   EXPECT_EQ(ReadWholeFile("harbelin.cnf"), AsString(DefaultImage()));
   EXPECT_EQ(setup_runs, 1);
   EXPECT_EQ(Row(1), "No config file found.  Going to setup.");
-  EXPECT_EQ(Row(2), "Could not find HARBELIN.EXP --> Creating it.");
+  EXPECT_EQ(Row(2), "Files are kept in " + work_dir_.path().string() + ".");
+  EXPECT_EQ(Row(3), "Could not find HARBELIN.EXP --> Creating it.");
   EXPECT_EQ(console_.delayed_ms, 1000);
   EXPECT_EQ(fs::file_size("harbelin.exp"), 930u);
   EXPECT_EQ(DirectoryFileName.str(), "harbelin.DIR");

@@ -119,7 +119,7 @@ TEST_F(DialEntryTest, StartUpCreatesAnOwnerOnlyDirectoryOfEmptyEntries) {
   SetFirstRunSetup(nullptr);
   InitDialing();
   (void)LoadConfiguration();
-  EXPECT_EQ(Row(3), "Harbelin.dir not found --> Creating it.");
+  EXPECT_EQ(Row(4), "Harbelin.dir not found --> Creating it.");
   std::string file = ReadWholeFile("harbelin.dir");
   ASSERT_EQ(file.size(), 11000u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(file.substr(i * 110, 110), Image(EmptyEntry()));

@@ -139,8 +139,9 @@ TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
   EXPECT_EQ(console_.at_delay[0].substr(0, 38), "No config file found.  Going to setup.");
   // Drawn just before the splash covers them: every file start-up had to make, in order.
   ASSERT_FALSE(console_.at_flush.empty());
-  EXPECT_EQ(console_.at_flush[0].substr(0, 4 * 81),
+  EXPECT_EQ(console_.at_flush[0].substr(0, 5 * 81),
             PadRow("No config file found.  Going to setup.") +
+                PadRow("Files are kept in " + work_dir_.path().string() + ".") +
                 PadRow("Could not find HARBELIN.EXP --> Creating it.") +
                 PadRow("Harbelin.dir not found --> Creating it.") +
                 PadRow("Harbelin.MAC not found --> Creating it."));

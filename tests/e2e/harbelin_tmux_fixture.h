@@ -1,6 +1,7 @@
-// The fixtures of the end-to-end tests: the real harbelin binary in an 80x25 tmux pane, in an
-// empty directory of its own, talking to a test board over a raw TCP line or through the
-// built-in modem. Each test program is one source file, so the helpers live here whole.
+// The fixtures of the end-to-end tests: the real harbelin binary in a tmux pane (80x25 unless
+// the test says otherwise), in an empty directory of its own, talking to a test board over a raw
+// TCP line or through the built-in modem. Each test program is one source file, so the helpers live
+// here whole.
 #ifndef HARBELIN_TESTS_E2E_HARBELIN_TMUX_FIXTURE_H
 #define HARBELIN_TESTS_E2E_HARBELIN_TMUX_FIXTURE_H
 
@@ -69,10 +70,12 @@ inline std::string InNamespace(const std::string& script) {
 // The pane and terminal that harbelin runs in.
 struct Setting {
   std::string term = "xterm-256color";
-  int rows = 25;                    // of 80 columns
+  int rows = 25;
+  int cols = 80;
   std::string locale = "C.UTF-8";   // LANG and LC_ALL
   bool log_output = false;          // every byte it writes copied to the output log
   std::vector<std::string> args{};  // its command line
+  std::vector<std::string> env{};   // NAME=value, added to its environment last
 };
 
 class HarbelinTmuxTest : public ::testing::Test {
@@ -88,9 +91,10 @@ class HarbelinTmuxTest : public ::testing::Test {
   static std::string Harbelin(const std::string& com2 = "", const Setting& setting = {}) {
     std::string env =
         "env -u HARBELIN_COM1 -u HARBELIN_COM2 -u HARBELIN_COM3 -u HARBELIN_COM4 "
-        "-u HARBELIN_PRINTER TERM=" +
+        "-u HARBELIN_PRINTER -u HARBELIN_DIR TERM=" +
         setting.term + " LANG=" + setting.locale + " LC_ALL=" + setting.locale;
     if (!com2.empty()) env += " HARBELIN_COM2=" + ShellQuote(com2);
+    for (const std::string& assignment : setting.env) env += " " + ShellQuote(assignment);
     std::string command = ShellQuote(HARBELIN_PATH);
     for (const std::string& arg : setting.args) command += " " + ShellQuote(arg);
     return env + " " + command;
@@ -98,7 +102,7 @@ class HarbelinTmuxTest : public ::testing::Test {
 
   // Runs a shell script in a new pane, in the test's directory; the pane stays readable after.
   void StartScript(const std::string& script, const Setting& setting = {}) {
-    pane_.emplace(80, setting.rows,
+    pane_.emplace(setting.cols, setting.rows,
                   "cd " + ShellQuote(dir_.string()) + " && " + script + "; sleep 600", dir_,
                   setting.log_output ? OutputLog() : fs::path());
   }

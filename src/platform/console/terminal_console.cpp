@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,9 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/console/cp437.h"
 #include "platform/exit_hooks.h"
@@ -41,6 +45,11 @@ constexpr int kFrameMs = 16;
 constexpr unsigned kChecksPerPoll = 4096;
 // How long to wait after ESC for the rest of a key's sequence.
 constexpr int kEscapeDelayMs = 40;
+// How long a terminal asked to grow has to do it before the request to enlarge it is shown.
+constexpr int kGrowWaitMs = 300;
+// The key that quits while the terminal is too small to show the screen, and its name.
+constexpr int kQuitKey = 3;
+constexpr std::string_view kQuitHint = "Please enlarge it, or press Ctrl-C to quit.";
 // Bells closer together than this ring once.
 constexpr int kBellGapMs = 100;
 // Keys kept while the program is not reading them (as typed ahead or pasted). Beyond this the
@@ -171,6 +180,33 @@ std::string LocaleText(char32_t code_point) {
   return std::string(bytes, n);
 }
 
+// Whether the terminal may be sent the xterm request to resize its window (CSI 8;rows;cols t).
+// A DEC VT takes CSI ... t for a page-length command, and GNU screen resizes its own window
+// behind a display that stays as small as it was; the Linux console has no window to resize.
+bool SizeRequestUnderstood(std::string_view term) {
+  const bool dec_vt = term.size() > 2 && term.starts_with("vt") &&
+                      std::isdigit(static_cast<unsigned char>(term[2]));
+  return !dec_vt && !term.starts_with("screen") && term != "linux" && !term.starts_with("linux-");
+}
+
+// The words of text in lines of at most width characters; a longer word has a line of its own.
+std::vector<std::string> WrapWords(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(std::exchange(line, ""));
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 bool IsBlank(uint8_t ch) {
   return ch == ' ' || ch == 0x00 || ch == 0xFF;
 }
@@ -272,6 +308,8 @@ TerminalConsole::TerminalConsole() {
       if (live_console != nullptr) live_console->Close();
     });
   }
+  FollowHostSize();
+  if (GridHidden() && SizeRequestUnderstood(term)) AskToGrow();
   CheckSize();
   Render(true);
 }
@@ -580,7 +618,10 @@ void TerminalConsole::ReadKeys() {
     if (input_held_) return;
     int code = wgetch(stdscr);
     if (code == ERR) break;
-    if (code >= 0 && code < 256) {
+    if (code == kQuitKey && too_small_) {
+      // Nothing can be seen to leave by: the key ends the program as an interrupt does.
+      if (TerminationRequested() == 0) RequestTermination(SIGINT);
+    } else if (code >= 0 && code < 256) {
       decoder_.Feed(static_cast<uint8_t>(code));
     } else if (code == ctrl_home_code_) {
       decoder_.FeedExtended(scan::kCtrlHome);
@@ -693,7 +734,7 @@ void TerminalConsole::CheckTermination() {
   throw ProgramHalt{128 + sig, sig};
 }
 
-void TerminalConsole::CheckSize() {
+void TerminalConsole::FollowHostSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
       (size.ws_row != LINES || size.ws_col != COLS)) {
@@ -701,19 +742,61 @@ void TerminalConsole::CheckSize() {
     clearok(curscr, TRUE);
     full_redraw_ = true;
   }
+}
+
+bool TerminalConsole::GridHidden() const {
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
-  const bool small = rows < screen_.Rows() || cols < Screen::kColumns;
+  return rows < screen_.Rows() || cols < Screen::kColumns;
+}
+
+void TerminalConsole::AskToGrow() {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  // Never smaller than it is in either direction.
+  char request[32];
+  const int length =
+      std::snprintf(request, sizeof request, "\033[8;%d;%dt", std::max(rows, screen_.Rows()),
+                    std::max(cols, +Screen::kColumns));
+  WriteAll(STDOUT_FILENO, std::string_view(request, static_cast<size_t>(length)));
+  // A terminal that grows says so with SIGWINCH at once; until then nothing is drawn, so that
+  // the request to enlarge does not flash up before it.
+  const int64_t deadline = MonotonicMs() + kGrowWaitMs;
+  for (int64_t left = kGrowWaitMs; left > 0 && TerminationRequested() == 0;
+       left = deadline - MonotonicMs()) {
+    pollfd woken{wake_pipe[0], POLLIN, 0};
+    if (poll(&woken, 1, static_cast<int>(left)) <= 0) continue;
+    char drain[64];
+    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+    }
+    if (pending_winch == 0) continue;
+    pending_winch = 0;
+    FollowHostSize();
+    if (!GridHidden()) return;
+  }
+}
+
+void TerminalConsole::CheckSize() {
+  FollowHostSize();
+  const bool small = GridHidden();
   if (small) {
-    char message[160];
-    std::snprintf(message, sizeof message,
-                  "Harbelin needs a terminal of at least %dx%d; this one is %dx%d. "
-                  "Please enlarge it.",
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    char size_said[96];
+    std::snprintf(size_said, sizeof size_said,
+                  "Harbelin needs a terminal of at least %dx%d; this one is %dx%d.",
                   Screen::kColumns, screen_.Rows(), cols, rows);
     wbkgdset(stdscr, ' ');
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, message);
+    int row = 0;
+    for (const std::string& text : {std::string(size_said), std::string(kQuitHint)}) {
+      for (const std::string& piece : WrapWords(text, static_cast<size_t>(cols))) {
+        mvwaddstr(stdscr, row, 0, piece.c_str());
+        row += static_cast<int>((piece.size() + static_cast<size_t>(cols) - 1) /
+                                static_cast<size_t>(cols));
+      }
+    }
     wnoutrefresh(stdscr);
     doupdate();
     full_redraw_ = true;

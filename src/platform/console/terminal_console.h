@@ -8,9 +8,11 @@
 // locale cannot show is drawn with the terminal's line-drawing characters or an ASCII
 // stand-in, and no byte from 0x80 to 0x9F (commands to a terminal in 8-bit mode) is written.
 //
-// A terminal smaller than the grid shows only a plain request to enlarge it. Keys typed
-// meanwhile are kept and reach the program once the grid can be seen again, so that nothing is
-// typed blind into a dialog.
+// A terminal smaller than the grid shows only a plain request to enlarge it, which names Ctrl-C
+// as the way out: Ctrl-C then ends the program as SIGINT does. Other keys typed meanwhile are
+// kept and reach the program once the grid can be seen again, so that nothing is typed blind
+// into a dialog. A terminal too small at the start is first asked to grow (the xterm window
+// request), where TERM says it can take that request; so most users never see the message.
 //
 // Typed keys are never dropped: while 64K keys wait unread (a large paste), the terminal is not
 // read at all, and the rest waits in the terminal's buffers until the program takes keys.
@@ -103,6 +105,13 @@ class TerminalConsole : public Console {
   void ReadRawKeys();
   void TakeSignals();
   void CheckTermination();
+  // Takes the host terminal's size, as the kernel reports it, into curses.
+  void FollowHostSize();
+  // Whether the terminal is too small for the grid.
+  bool GridHidden() const;
+  // Asks the terminal to grow to the grid's size, and waits a moment for it to do so.
+  void AskToGrow();
+  // Follows the size, and shows the request to enlarge the terminal while it is too small.
   void CheckSize();
   // Whether there is anything to draw or ring; collects the grid's changes and bells.
   bool Dirty();
