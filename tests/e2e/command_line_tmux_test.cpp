@@ -223,22 +223,40 @@ TEST_F(CommandLineTmuxTest, ADirectoryThatCannotBeUsedEndsWithCodeOneAndWritesNo
   }
 }
 
-// tmux ignores the request to grow, so the program asks the user, and names the key that
-// quits; that key ends it as an interrupt does, the terminal given back.
+// tmux ignores the request to grow, so the program asks the user, worded to the terminal's
+// width, and names the key that quits; that key ends it as an interrupt does, the terminal given
+// back. The request never asks a terminal to shrink.
 TEST_F(CommandLineTmuxTest, ATerminalThatStaysSmallIsToldHowToQuitAndCtrlCQuits) {
-  StartFrom(dir_ / "run", Setting{.rows = 20, .cols = 60, .log_output = true});
-  ASSERT_TRUE(pane_->WaitForText(kQuitHint)) << pane_->History();
-  // Worded to the terminal's width.
-  EXPECT_EQ(pane_->Row(1) + " " + pane_->Row(2),
-            "Harbelin needs a terminal of at least 80x25; this one is 60x20.");
-  EXPECT_EQ(pane_->Row(3), kQuitHint);
-  EXPECT_EQ(Count(Log(), kSizeRequest), 1u);
-  EXPECT_LT(Log().find(kSizeRequest), Log().find("Harbelin needs"));  // asked first
-  pane_->Keys("C-c");
-  EXPECT_EQ(ExitCode(), 128 + SIGINT) << pane_->History();
-  EXPECT_TRUE(ModesRestored());
-  EXPECT_EQ(pane_->Format("#{alternate_on}"), "0");
-  EXPECT_FALSE(Contains(pane_->History(), "Error # ")) << pane_->History();
+  struct Case {
+    int cols;
+    std::vector<std::string> rows;
+    std::string request;
+  };
+  const Case cases[] = {
+      {60,
+       {"Harbelin needs a terminal of at least 80x25; this one is", "60x20.", kQuitHint},
+       kSizeRequest},
+      {100,
+       {"Harbelin needs a terminal of at least 80x25; this one is 100x20.", kQuitHint},
+       "\x1b[8;25;100t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols);
+    StartFrom(dir_ / "run", Setting{.rows = 20, .cols = c.cols, .log_output = true});
+    ASSERT_TRUE(pane_->WaitForText(kQuitHint)) << pane_->History();
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(pane_->Row(static_cast<int>(i + 1)), c.rows[i]);
+    }
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, c.request), 1u) << log;
+    EXPECT_LT(log.find(c.request), log.find("Harbelin needs"));  // asked first
+    pane_->Keys("C-c");
+    EXPECT_EQ(ExitCode(), 128 + SIGINT) << pane_->History();
+    EXPECT_TRUE(ModesRestored());
+    EXPECT_EQ(pane_->Format("#{alternate_on}"), "0");
+    EXPECT_FALSE(Contains(pane_->History(), "Error # ")) << pane_->History();
+    pane_.reset();
+  }
 }
 
 // A terminal that does as it is asked (here: tmux's window made 80x25 when the request is
