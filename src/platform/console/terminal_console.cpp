@@ -294,10 +294,10 @@ TerminalConsole::TerminalConsole() {
   // their F13 what xterm-likes send for F13 without modifiers.
   const char* f13 = tigetstr("kf13");
   if (f13 != nullptr && f13 != reinterpret_cast<char*>(-1) && std::strcmp(f13, "\033[25~") == 0) {
-    shift_f_base_ = 10;
+    key_codes_.shift_f_base = 10;
   }
-  ctrl_home_code_ = KeyCodeOf("kHOM5");
-  ctrl_end_code_ = KeyCodeOf("kEND5");
+  key_codes_.ctrl_home = KeyCodeOf("kHOM5");
+  key_codes_.ctrl_end = KeyCodeOf("kEND5");
 
   ChooseGlyphs();
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCapability(name);
@@ -623,70 +623,20 @@ void TerminalConsole::ReadKeys() {
       if (TerminationRequested() == 0) RequestTermination(SIGINT);
     } else if (code >= 0 && code < 256) {
       decoder_.Feed(static_cast<uint8_t>(code));
-    } else if (code == ctrl_home_code_) {
-      decoder_.FeedExtended(scan::kCtrlHome);
-    } else if (code == ctrl_end_code_) {
-      decoder_.FeedExtended(scan::kCtrlEnd);
-    } else if (code >= KEY_F(1) && code <= KEY_F(10)) {
-      decoder_.FeedExtended(static_cast<uint8_t>(scan::kF1 + code - KEY_F(1)));
-    } else if (code >= KEY_F(shift_f_base_ + 1) && code <= KEY_F(shift_f_base_ + 10)) {
-      decoder_.FeedExtended(static_cast<uint8_t>(scan::kShiftF1 + code - KEY_F(shift_f_base_ + 1)));
-    } else {
-      switch (code) {
-        case KEY_UP:
-          decoder_.FeedExtended(scan::kUp);
-          break;
-        case KEY_DOWN:
-          decoder_.FeedExtended(scan::kDown);
-          break;
-        case KEY_LEFT:
-          decoder_.FeedExtended(scan::kLeft);
-          break;
-        case KEY_RIGHT:
-          decoder_.FeedExtended(scan::kRight);
-          break;
-        case KEY_HOME:
-        case KEY_A1:
-          decoder_.FeedExtended(scan::kHome);
-          break;
-        case KEY_END:
-        case KEY_C1:
-          decoder_.FeedExtended(scan::kEnd);
-          break;
-        case KEY_PPAGE:
-        case KEY_A3:
-          decoder_.FeedExtended(scan::kPgUp);
-          break;
-        case KEY_NPAGE:
-        case KEY_C3:
-          decoder_.FeedExtended(scan::kPgDn);
-          break;
-        case KEY_IC:
-          decoder_.FeedExtended(scan::kIns);
-          break;
-        case KEY_DC:
-          decoder_.FeedExtended(scan::kDel);
-          break;
-        case KEY_BTAB:
-          decoder_.FeedExtended(scan::kShiftTab);
-          break;
-        case KEY_BACKSPACE:
-          decoder_.FeedCharacter(8);
-          break;
-        case KEY_ENTER:
-          decoder_.FeedCharacter(13);
-          break;
-        default: {
-          // A control character that the description names as a key (the Linux console's
-          // suspend key is Ctrl-Z) is that character; other keys are not on the PC keyboard.
-          char* sequence = keybound(code, 0);
-          if (sequence != nullptr && sequence[0] != '\0' && sequence[1] == '\0') {
-            decoder_.Feed(static_cast<uint8_t>(sequence[0]));
-          }
-          std::free(sequence);
-          break;
-        }
+    } else if (const PcKey key = PcKeyOf(code, key_codes_); key.found()) {
+      if (key.character != 0) {
+        decoder_.FeedCharacter(key.character);
+      } else {
+        decoder_.FeedExtended(key.scan);
       }
+    } else {
+      // A control character that the description names as a key (the Linux console's suspend
+      // key is Ctrl-Z) is that character; other keys are not on the PC keyboard.
+      char* sequence = keybound(code, 0);
+      if (sequence != nullptr && sequence[0] != '\0' && sequence[1] == '\0') {
+        decoder_.Feed(static_cast<uint8_t>(sequence[0]));
+      }
+      std::free(sequence);
     }
   }
   decoder_.Idle();

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/console/curses_keys.h"
 #include "platform/console/key_decoder.h"
 
 namespace harbelin {
@@ -130,8 +131,7 @@ class TerminalConsole : public Console {
   ColourMode colour_mode_ = ColourMode::kMonochrome;
   std::vector<short> pairs_;  // curses pair per fg * 16 + bg, 0 while not yet made
   short next_pair_ = 1;
-  int shift_f_base_ = 12;  // KEY_F(base + 1) is Shift-F1
-  int ctrl_home_code_ = -1, ctrl_end_code_ = -1;
+  TerminalKeyCodes key_codes_;
 
   KeyDecoder decoder_;
   std::vector<Cell> shown_;  // the grid as last passed to curses
