@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ansi/ansi_harness.h"
+#include "support/golden_screen.h"
 
 namespace harbelin {
 namespace {
@@ -136,8 +136,8 @@ std::string Shown(const char* source, AnsiMode mode, Screen& screen, const char*
   return bytes;
 }
 
-// Compares the screen of a file (Shown) with its fixture. Set HARBELIN_UPDATE_GOLDEN=1 to write
-// the fixtures again after a deliberate change, and check the difference by hand.
+// Compares the screen of a file (Shown) with its fixture (HARBELIN_UPDATE_GOLDEN=1 writes it, see
+// golden_screen.h).
 void ExpectGolden(const char* source, const char* golden, AnsiMode mode,
                   const char* stop = nullptr) {
   SCOPED_TRACE(source);
@@ -149,12 +149,7 @@ void ExpectGolden(const char* source, const char* golden, AnsiMode mode,
     picture +=
         std::string("bright backgrounds ") + (screen.BrightBackgrounds() ? "on" : "off") + "\n";
   }
-  const fs::path golden_path = fs::path(HARBELIN_SOURCE_DIR "/tests/ansi/golden") / golden;
-  if (std::getenv("HARBELIN_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(golden_path, std::ios::binary) << picture;
-    return;
-  }
-  EXPECT_EQ(picture, ReadFile(golden_path)) << "golden " << golden_path;
+  EXPECT_TRUE(MatchesGoldenFile(picture, std::string("ansi/golden/") + golden));
 }
 
 // Small real files in the classic rendering.

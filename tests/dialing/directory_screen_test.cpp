@@ -4,6 +4,7 @@
 
 #include "dialing/dialing_fixture.h"
 #include "session/call_booking.h"
+#include "support/golden_screen.h"
 #include "ui/text_helpers.h"
 
 namespace harbelin {
@@ -40,25 +41,9 @@ TEST_F(DirectoryScreenTest, LayoutAtBothSizes) {
     TallScreen(tall);
     const int r = tall ? 20 : 10;
     const Screen& screen = Run("");
-    const auto row = [&](int n) { return RowOf(screen, n); };
     EXPECT_EQ(RowsPerPage, r);
-    EXPECT_EQ(row(1).substr(0, 22), "\xDA\xC4\xC4[Dialing Directory]");
-    EXPECT_EQ(row(1).substr(49, 14), "[harbelin.DIR]");
-    EXPECT_EQ(row(1)[79], '\xBF');
-    EXPECT_EQ(row(3).substr(9, 68),
-              "Name                                   Number  Settings   Last On   ");
-    EXPECT_EQ(row(5).substr(3, 73), "  1.  Board 1" + std::string(33, ' ') +
-                                        "555-1  2400\x07"
-                                        "8N1   00/00/00 ");
-    EXPECT_EQ(row(4 + r).substr(3, 6), r == 10 ? " 10.  " : " 20.  ");
-    EXPECT_EQ(row(r + 6).substr(0, 3), "\xD5\xCD\xCD");
-    EXPECT_EQ(row(r + 9).substr(4, 35), " <ENTER> - Dial       U - Untag All");
-    EXPECT_EQ(row(r + 13).substr(4, 65),
-              " <DEL>/D - Delete     M - Manual Dial          L - Load Directory");
-    EXPECT_EQ(row(r + 15).substr(0, 2), "\xD4\xCD");
-    if (tall) {
-      EXPECT_EQ(row(r + 16), std::string(80, ' '));
-    }
+    EXPECT_TRUE(MatchesGolden(
+        screen, tall ? "dialing/golden/directory-50.txt" : "dialing/golden/directory-25.txt"));
     // The bar on entry 1 over columns 4 to 75, the other rows plain; the lower frame white.
     EXPECT_EQ(screen.Get(3, 5).attr, 0x1F);
     EXPECT_EQ(screen.Get(4, 5).attr, 0x4E);

@@ -7,7 +7,7 @@
 #include "dialing/dial_by_number.h"
 #include "dialing/dialing_fixture.h"
 #include "session/init_string.h"
-#include "ui/text_helpers.h"
+#include "support/golden_screen.h"
 
 namespace harbelin {
 namespace {
@@ -103,13 +103,7 @@ TEST_F(RedialerTest, BusyThenCountdownThenTheNextMarkedEntryConnects) {
                                                "Message:    2 seconds until cycle.",
                                                "Message:    1 seconds until cycle."}));
   EXPECT_EQ(attempt, std::vector<std::string>(3, "Attempt #   1"));
-  EXPECT_EQ(Text(16, 4, 13), "[Redialer]");
-  EXPECT_EQ(Text(18, 5, 17), "Attempt #   2");
-  EXPECT_EQ(Text(19, 5, 41), "Started:  9:05:03     Now  :  9:05:06");
-  EXPECT_EQ(Text(20, 5, 37), "Last on: 00/00/00     Total:    0");
-  EXPECT_EQ(Text(22, 5, 64), PadRight("Message: Dialing Board 2 555-2.", 60, " "));
-  EXPECT_EQ(Text(23, 5, 29), "Modem  : CONNECT 2400    ");
-  EXPECT_EQ(Text(24, 5, 60), "ESC - Cancel   T - Change Delay  K - Kill  Space - Cycle");
+  EXPECT_TRUE(MatchesGolden(Scr(), "dialing/golden/redialer.txt"));
   EXPECT_EQ(BarRow, 1);  // the bar went to each entry dialled
 
   // The board that answered: counted in CurrentEntry and in its record, unmarked, current.

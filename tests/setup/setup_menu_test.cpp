@@ -6,6 +6,7 @@
 
 #include "platform/console/console.h"
 #include "setup/setup_fixture.h"
+#include "support/golden_screen.h"
 
 namespace harbelin {
 namespace {
@@ -47,29 +48,11 @@ TEST_F(SetupMenuTest, TheMenuOverTheSummaryAndTheScreenGivenBackAsItWas) {
   c.UploadDir = "/srv/up";
   const Screen shown = Run("");
   // The box in white on cyan, the menu in it, the summary beside and below the menu.
-  EXPECT_EQ(Cells(shown, 1, 4, 5), "\xDA\xC4");
-  EXPECT_EQ(Cells(shown, 19, 70, 71), "\xD9 ");
+  EXPECT_TRUE(MatchesGolden(shown, "setup/golden/summary.txt"));
   EXPECT_EQ(shown.Get(4, 1).attr, 0x3F);
-  EXPECT_EQ(Cells(shown, 2, 5, 13), "\xD6[Setup]\xC4");
-  const char* const items[] = {"[H]ardware",      "[S]trings", "[E]xternal Protocols",
-                               "[M]iscellaneous", "[C]olors",  "[D]irectories",
-                               "e[X]it"};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(Trimmed(Cells(shown, 3 + i, 6, 25)), items[i]);
   EXPECT_EQ(shown.Get(6, 3).attr, c.MenuBarColor);
   EXPECT_EQ(shown.Get(6, 4).attr, c.MenuColor);
-  EXPECT_EQ(Summary(shown, 30, 2), "Port: 3  Baud: 38400  Parity: 7E2");
-  EXPECT_EQ(Summary(shown, 30, 4), "Call waiting: ON");
-  EXPECT_EQ(Cells(shown, 5, 31, 47), "Call waiting: ON ");
-  EXPECT_EQ(Summary(shown, 30, 5), "Pause between redials: 30");
-  EXPECT_EQ(Summary(shown, 30, 6), "Status line: ON");
-  EXPECT_EQ(Summary(shown, 30, 7), "Quote borders: ON");
-  EXPECT_EQ(Summary(shown, 5, 10), "Initialization string: ate1q0v1x3s0=0s11=55m1");
-  EXPECT_EQ(Summary(shown, 5, 11), "Dialing string: ATDP");
-  EXPECT_EQ(Summary(shown, 5, 12), "UL dir: /srv/up");
-  EXPECT_EQ(Summary(shown, 5, 13), "DL dir: \\");
-  EXPECT_EQ(Summary(shown, 5, 14), "Default Dialing Directory: harbelin");
   EXPECT_EQ(shown.Get(31, 3).attr, 0x3F);
-  EXPECT_EQ(Summary(shown, 5, 16), "");
 
   // Leaving closes every window: screen, output window, cursor and attribute are back.
   EXPECT_EQ(WindowDepth(), 0);
