@@ -6,7 +6,6 @@
 #include "config/config_record.h"
 #include "config/record_table.h"
 #include "platform/ascii.h"
-#include "platform/console/console.h"
 #include "platform/fatal.h"
 
 namespace harbelin {
@@ -20,7 +19,6 @@ constexpr uint64_t kImplied = uint64_t{1} << 39;  // the leading 1 of the mantis
 constexpr int kBias = 129;
 
 std::unique_ptr<DirectoryEntries> table;
-void (*directory_redraw)() = nullptr;
 
 DirectoryEntries& RequireTable(const char* user, SourcePlace where = SourcePlace::current()) {
   if (table == nullptr) Fatal(std::string(user) + " needs the directory table", where);
@@ -37,25 +35,18 @@ struct Hold {
 };
 Hold hold;
 
-bool HoldsNothing(const DialEntry& e) {
-  return e.Name.empty() && e.Number.empty();
+std::string DefaultDirectoryFile() {
+  return Config().DefaultDirectory.str() + ".dir";
 }
 
-void ClearMarks() {
-  MarkedList.fill(kEmptyMark);
-  MarkedCount = 0;
-  DisableCallWaiting = false;
+bool HoldsNothing(const DialEntry& e) {
+  return e.Name.empty() && e.Number.empty();
 }
 
 }  // namespace
 
 DialEntry CurrentEntry;
 uint8_t CurrentRecord = kNoRecord;
-std::array<uint16_t, kMarkSlots> MarkedList;
-uint8_t MarkedCount = 0;
-bool DisableCallWaiting = false;
-PString<30> FindText;
-DirectoryView ViewMode = DirectoryView::kMain;
 
 Real48 Real48FromDouble(double value) {
   Real48 result;
@@ -185,31 +176,17 @@ DirectoryTableHold::~DirectoryTableHold() {
   if (owner_) table.reset();
 }
 
-void InitDialing() {
-  FindText = "";
-  ViewMode = DirectoryView::kMain;
-  ClearMarks();
-  SetDirectoryCheck(CheckDefaultDirectory);
+bool DefaultDirectoryExists() {
+  return CanOpenForReading(DefaultDirectoryFile());
 }
 
-void CheckDefaultDirectory() {
-  std::string name = Config().DefaultDirectory.str() + ".dir";
-  if (CanOpenForReading(name)) return;
-  WriteLine("Harbelin.dir not found --> Creating it.");
+void CreateDefaultDirectory() {
+  const std::string name = DefaultDirectoryFile();
   RaiseOnError(DirectoryFile::Create(name, EmptyEntry(), Privacy::kOwnerOnly), name);
 }
 
-void SetDirectoryRedraw(void (*redraw)()) {
-  directory_redraw = redraw;
-}
-
 DosStatus LoadDirectory() {
-  DosStatus status =
-      DirectoryFile::ReadAll(DirectoryFileName.view(), RequireTable("LoadDirectory"));
-  if (!status.ok()) return status;
-  ClearMarks();
-  if (directory_redraw != nullptr) directory_redraw();
-  return status;
+  return DirectoryFile::ReadAll(DirectoryFileName.view(), RequireTable("LoadDirectory"));
 }
 
 DosStatus WriteDirectoryRecord(uint8_t position, const DialEntry& entry) {

@@ -1,6 +1,5 @@
-// The dialing directory: its 110-byte entry record, the file of 100 entries, the board of the
-// current call, and the dialing state shared by the directory screen, the dialer and the entry
-// commands.
+// The dialing directory's bytes and files: its 110-byte entry record, the file of 100 entries,
+// the table that holds them in memory, and the board of the current call with its record.
 #pragma once
 
 #include <array>
@@ -83,32 +82,14 @@ class DirectoryTableHold {
   bool owner_;
 };
 
-// The dialing state of the whole run, set by InitDialing.
-inline constexpr size_t kMarkSlots = 25;
-inline constexpr uint16_t kEmptyMark = 255;
-enum class DirectoryView { kMain, kOtherInfo };
-extern std::array<uint16_t, kMarkSlots> MarkedList;  // slot 1 is index 0; kEmptyMark when free
-extern uint8_t MarkedCount;
-extern bool DisableCallWaiting;
-extern PString<30> FindText;
-extern DirectoryView ViewMode;
+// Whether the default directory (DefaultDirectory followed by ".dir") can be opened.
+bool DefaultDirectoryExists();
+// Creates the default directory with 100 empty entries, readable by its owner only since it
+// holds passwords. A file that cannot be created raises the run-time error.
+void CreateDefaultDirectory();
 
-// The dialing subsystem's module start: clears the state above and plugs the directory check
-// into LoadConfiguration.
-void InitDialing();
-
-// Makes sure the default directory (DefaultDirectory followed by ".dir") exists: when it cannot
-// be opened, shows "Harbelin.dir not found --> Creating it." and creates it with 100 empty
-// entries, readable by its owner only since it holds passwords. A file that cannot be created
-// raises the run-time error.
-void CheckDefaultDirectory();
-
-// The directory screen's redraw of its current page, run at the end of every load.
-void SetDirectoryRedraw(void (*redraw)());
-
-// Fills DirectoryTable (which must exist) from DirectoryFileName, then clears the marks and
-// DisableCallWaiting and redraws. A file that cannot be opened, or holds fewer than 100
-// records, gives its failure and changes nothing at all.
+// Fills DirectoryTable (which must exist) from DirectoryFileName. A file that cannot be opened,
+// or holds fewer than 100 records, gives its failure and leaves the table as it was.
 DosStatus LoadDirectory();
 
 // Writes an entry over record position (0 to 99) of DirectoryFileName; the other records stay

@@ -1,7 +1,6 @@
 #include "core/modules.h"
 
 #include "ansi/ansi.h"
-#include "config/dial_entry.h"
 #include "core/screen_commands.h"
 #include "core/terminal.h"
 #include "core/terminal_commands.h"

@@ -5,6 +5,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "dialing/directory_screen.h"
+#include "dialing/directory_view.h"
 #include "dialing/redialer.h"
 #include "ui/failure_box.h"
 #include "ui/windows.h"
@@ -20,10 +21,11 @@ bool DialEntryNumber(int number) {
   DirectoryTableHold hold;
   if (!LoadDirectoryOrReport()) return false;
   SaveAndClearScreen();
-  RowsPerPage = 10;
-  MarkedList[0] = static_cast<uint16_t>(number - 1);
-  MarkedCount = 1;
-  const bool connected = RunRedialer((*DirectoryTable())[MarkedList[0]]);
+  DirectoryView& v = View();
+  v.RowsPerPage = 10;
+  v.MarkedList[0] = static_cast<uint16_t>(number - 1);
+  v.MarkedCount = 1;
+  const bool connected = RunRedialer((*DirectoryTable())[v.MarkedList[0]]);
   CloseWindow();
   return connected;
 }

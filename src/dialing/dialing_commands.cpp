@@ -6,6 +6,7 @@
 #include "config/dial_entry.h"
 #include "dialing/dial_by_number.h"
 #include "dialing/directory_screen.h"
+#include "dialing/directory_view.h"
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
 #include "session/call_log.h"
@@ -27,6 +28,17 @@ void DialingDirectory() {
 }
 
 }  // namespace
+
+void InitDialing() {
+  ResetDirectoryView();
+  SetDirectoryCheck(CheckDefaultDirectory);
+}
+
+void CheckDefaultDirectory() {
+  if (DefaultDirectoryExists()) return;
+  WriteLine("Harbelin.dir not found --> Creating it.");
+  CreateDefaultDirectory();
+}
 
 void StartDialing() {
   RegisterKeyCommand(scan::kAltD, DialingDirectory);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
+#include "dialing/directory_view.h"
 #include "dialing/entry_commands.h"
 #include "dialing/redialer.h"
 #include "platform/ascii.h"
@@ -16,9 +17,6 @@
 #include "ui/windows.h"
 
 namespace harbelin {
-
-int RowsPerPage = 10;
-uint16_t TopPage = 0, BarRow = 0;
 
 namespace {
 
@@ -68,7 +66,7 @@ constexpr std::array<std::string_view, 23> kHelpLines = {
 std::string digits = "  ";
 
 int LastPage() {
-  return (static_cast<int>(kDirectoryEntries) - RowsPerPage) / RowsPerPage;
+  return (static_cast<int>(kDirectoryEntries) - View().RowsPerPage) / View().RowsPerPage;
 }
 
 DialEntry& TableEntry(int position) {
@@ -89,11 +87,65 @@ std::string OtherInfoLine(const DialEntry& e, int number, bool marked) {
          PadRight(e.SaveMacro.view(), 10, " ") + "   " + e.Script.str();
 }
 
+// Row a's mark sign and colour: the bar, marked, or plain.
+void PaintEntryBar(int row) {
+  const ConfigRecord& config = Config();
+  const DirectoryView& v = View();
+  const int position = v.RowsPerPage * v.TopPage + row;
+  const bool marked = v.IsMarked(position);
+  WriteAt(8, row + 5, config.DirectoryColor,
+          std::string(1, marked ? static_cast<char>(kMarkSign) : ' '));
+  const uint8_t color = row == v.BarRow ? config.HiliteColor
+                        : marked        ? config.MarkedColor
+                                        : config.DirectoryColor;
+  PaintAttr(4, 75, row + 5, color);
+}
+
+// The file name, the column header of ViewMode and the key lines, over a blanked key area.
+void DrawDirectoryFrame() {
+  const int r = View().RowsPerPage;
+  WriteAt(50, 1, 0x0F, "[" + PadRight(DirectoryFileName.view(), 12, " ") + "]");
+  DrawBox(2, r + 8, 79, r + 14, 0x0F, 0);
+  WriteAt(10, 3, Config().DirectoryColor,
+          View().ViewMode == DirectoryView::Mode::kMain ? kMainHeader : kOtherHeader);
+  SetTextAttr(0x0F);
+  for (size_t i = 0; i < kKeyLines.size(); ++i) {
+    WriteAt(5, r + 9 + static_cast<int>(i), 0x0F, kKeyLines[i]);
+  }
+}
+
+// Row a (0 to R - 1) of the page: its text in the view in force, then PaintEntryBar.
+void DrawDirectoryRow(int row) {
+  const DirectoryView& v = View();
+  const int position = v.RowsPerPage * v.TopPage + row;
+  const DialEntry& e = TableEntry(position);
+  const bool marked = v.IsMarked(position);
+  std::string t = v.ViewMode == DirectoryView::Mode::kMain
+                      ? EntryLine(e, position + 1, marked, '\x07')
+                      : OtherInfoLine(e, position + 1, marked);
+  // Cut as well as filled, so that no stored text reaches the frame.
+  t = PadRight(t, 73, " ").substr(0, 73);
+  WriteAt(4, row + 5, Config().DirectoryColor, t);
+  PaintEntryBar(row);
+}
+
+// The help window, until a key (an extended key is taken whole).
+void ShowDirectoryHelp() {
+  ExplodeDelay = 10;
+  OpenWindow(1, 1, 80, View().RowsPerPage == 10 ? 25 : 26, 0x1F, 4);
+  for (size_t i = 0; i < kHelpLines.size(); ++i) {
+    WriteAt(2, 2 + static_cast<int>(i), 0x1F, kHelpLines[i]);
+  }
+  ReadExtKey();
+  CloseWindow();
+  ExplodeDelay = 0;
+}
+
 // Moves the bar to another row of the same page.
 void MoveBar(uint16_t row) {
-  const uint16_t former = BarRow;
-  BarRow = row;
-  PaintEntryBar(BarRow);
+  const uint16_t former = View().BarRow;
+  View().BarRow = row;
+  PaintEntryBar(View().BarRow);
   PaintEntryBar(former);
 }
 
@@ -104,11 +156,10 @@ void DigitJump(char digit) {
     digits = "  ";
     return;
   }
-  if (n / RowsPerPage == TopPage) {
-    MoveBar(static_cast<uint16_t>(n % RowsPerPage));
+  if (n / View().RowsPerPage == View().TopPage) {
+    MoveBar(static_cast<uint16_t>(n % View().RowsPerPage));
   } else {
-    BarRow = static_cast<uint16_t>(n % RowsPerPage);
-    TopPage = static_cast<uint16_t>(n / RowsPerPage);
+    View().ShowPosition(n);
     DrawDirectoryPage();
   }
 }
@@ -151,13 +202,13 @@ uint8_t AskCallWaiting() {
   uint8_t key = AsciiUpper(ReadExtKey().character);
   if (key == kEsc) key = ' ';
   WriteAt(62, 22, 0x0F, std::string(1, static_cast<char>(key)));
-  DisableCallWaiting = key == 'Y';
+  View().DisableCallWaiting = key == 'Y';
   return key;
 }
 
 bool DialMarked() {
-  const int position = HighlightedPosition();
-  if (!IsMarked(position)) ToggleMark();
+  const int position = View().HighlightedPosition();
+  if (!View().IsMarked(position)) ToggleMark();
   // The entry is only looked at here: the board on line stays CurrentEntry until a dial starts.
   const DialEntry& entry = TableEntry(position);
   uint8_t answer = kEnter;
@@ -173,45 +224,46 @@ bool DialMarked() {
 bool DirectoryKey(ExtKey key) {
   const uint8_t ch = AsciiUpper(key.character);
   const uint8_t sc = ch == 0 ? key.scan : 0;
-  const int last_row = RowsPerPage - 1;
+  DirectoryView& v = View();
+  const int last_row = v.RowsPerPage - 1;
   bool page_up = sc == scan::kPgUp, page_down = sc == scan::kPgDn;
   if (sc == scan::kF1) ShowDirectoryHelp();
   if (sc == scan::kUp) {
-    page_up = BarRow == 0;
-    MoveBar(static_cast<uint16_t>(BarRow == 0 ? last_row : BarRow - 1));
+    page_up = v.BarRow == 0;
+    MoveBar(static_cast<uint16_t>(v.BarRow == 0 ? last_row : v.BarRow - 1));
   }
   if (sc == scan::kDown) {
-    page_down = BarRow == last_row;
-    MoveBar(static_cast<uint16_t>(BarRow == last_row ? 0 : BarRow + 1));
+    page_down = v.BarRow == last_row;
+    MoveBar(static_cast<uint16_t>(v.BarRow == last_row ? 0 : v.BarRow + 1));
   }
   if (ch >= '0' && ch <= '9') DigitJump(static_cast<char>(ch));
-  if (page_up) TopPage = static_cast<uint16_t>(TopPage == 0 ? LastPage() : TopPage - 1);
-  if (page_down) TopPage = static_cast<uint16_t>(TopPage >= LastPage() ? 0 : TopPage + 1);
-  if (sc == scan::kHome) TopPage = BarRow = 0;
+  if (page_up) v.TopPage = static_cast<uint16_t>(v.TopPage == 0 ? LastPage() : v.TopPage - 1);
+  if (page_down) v.TopPage = static_cast<uint16_t>(v.TopPage >= LastPage() ? 0 : v.TopPage + 1);
+  if (sc == scan::kHome) v.TopPage = v.BarRow = 0;
   if (sc == scan::kEnd) {
-    TopPage = static_cast<uint16_t>(LastPage());
-    BarRow = static_cast<uint16_t>(last_row);
+    v.TopPage = static_cast<uint16_t>(LastPage());
+    v.BarRow = static_cast<uint16_t>(last_row);
   }
   if (page_up || page_down || sc == scan::kHome || sc == scan::kEnd) DrawDirectoryPage();
   if (sc == scan::kIns || ch == 'E') {
-    EditEntry(HighlightedPosition());
-    DrawDirectoryRow(BarRow);
+    EditEntry(v.HighlightedPosition());
+    DrawDirectoryRow(v.BarRow);
   }
   if (ch == ' ') ToggleMark();
   if (sc == scan::kDel || ch == 'D') {
-    DeleteEntry(HighlightedPosition());
-    DrawDirectoryRow(BarRow);
+    DeleteEntry(v.HighlightedPosition());
+    DrawDirectoryRow(v.BarRow);
   }
   if (ch == 'S') SortDirectory();
   if (ch == 'O') {
-    ViewMode = ViewMode == DirectoryView::kMain ? DirectoryView::kOtherInfo : DirectoryView::kMain;
+    using enum DirectoryView::Mode;
+    v.ViewMode = v.ViewMode == kMain ? kOtherInfo : kMain;
     DrawDirectoryFrame();
     DrawDirectoryPage();
   }
   if (ch == 'L') LoadAnotherDirectory();
   if (ch == 'U') {
-    MarkedList.fill(kEmptyMark);
-    MarkedCount = 0;
+    v.ClearMarks();
     DrawDirectoryPage();
   }
   if (ch == 'F') {
@@ -225,35 +277,28 @@ bool DirectoryKey(ExtKey key) {
   return false;
 }
 
-// Clears the redraw hook when the screen closes, however it ends.
-struct RedrawWhileOpen {
-  RedrawWhileOpen() { SetDirectoryRedraw(DrawDirectoryPage); }
-  ~RedrawWhileOpen() { SetDirectoryRedraw(nullptr); }
-};
-
 }  // namespace
-
-int HighlightedPosition() {
-  return RowsPerPage * TopPage + BarRow;
-}
 
 bool LoadDirectoryOrReport() {
   const DosStatus status = LoadDirectory();
   if (!status.ok()) {
     ShowFailure(Config().DialogColor,
                 "Cannot read the dialing directory " + DirectoryFileName.str(), status.message());
+    return false;
   }
-  return status.ok();
+  View().ClearMarks();
+  View().DisableCallWaiting = false;
+  return true;
 }
 
 bool RunDialingDirectory() {
   DirectoryTableHold hold;
   digits = "  ";
-  RowsPerPage = Scr().Window().y2 >= 27 ? 20 : 10;
-  const int r = RowsPerPage;
+  View().RowsPerPage = Scr().Window().y2 >= 27 ? 20 : 10;
+  const int r = View().RowsPerPage;
   // In range for this page size before anything is drawn: the last opening may have had
   // another.
-  TopPage = BarRow = 0;
+  View().TopPage = View().BarRow = 0;
   if (!LoadDirectoryOrReport()) return false;
   const uint8_t color = Config().DirectoryColor;
   OpenWindow(1, 1, 80, r == 20 ? 35 : 25, color, 2);
@@ -263,29 +308,14 @@ bool RunDialingDirectory() {
   DrawDirectoryFrame();
   DrawDirectoryPage();
   bool connected = false;
-  {
-    RedrawWhileOpen redraw;
-    for (;;) {
-      const ExtKey key = ReadExtKey();
-      if (key.character == kEsc) break;
-      connected = DirectoryKey(key);
-      if (connected) break;
-    }
+  for (;;) {
+    const ExtKey key = ReadExtKey();
+    if (key.character == kEsc) break;
+    connected = DirectoryKey(key);
+    if (connected) break;
   }
   CloseWindow();
   return connected;
-}
-
-void DrawDirectoryFrame() {
-  const int r = RowsPerPage;
-  WriteAt(50, 1, 0x0F, "[" + PadRight(DirectoryFileName.view(), 12, " ") + "]");
-  DrawBox(2, r + 8, 79, r + 14, 0x0F, 0);
-  WriteAt(10, 3, Config().DirectoryColor,
-          ViewMode == DirectoryView::kMain ? kMainHeader : kOtherHeader);
-  SetTextAttr(0x0F);
-  for (size_t i = 0; i < kKeyLines.size(); ++i) {
-    WriteAt(5, r + 9 + static_cast<int>(i), 0x0F, kKeyLines[i]);
-  }
 }
 
 std::string EntryLine(const DialEntry& e, int number, bool marked, char separator) {
@@ -298,64 +328,26 @@ std::string EntryLine(const DialEntry& e, int number, bool marked, char separato
          e.LastOn.str();
 }
 
-void DrawDirectoryRow(int row) {
-  const int position = RowsPerPage * TopPage + row;
-  const DialEntry& e = TableEntry(position);
-  const bool marked = IsMarked(position);
-  std::string t = ViewMode == DirectoryView::kMain ? EntryLine(e, position + 1, marked, '\x07')
-                                                   : OtherInfoLine(e, position + 1, marked);
-  // Cut as well as filled, so that no stored text reaches the frame.
-  t = PadRight(t, 73, " ").substr(0, 73);
-  WriteAt(4, row + 5, Config().DirectoryColor, t);
-  PaintEntryBar(row);
-}
-
 void DrawDirectoryPage() {
-  for (int row = 0; row < RowsPerPage; ++row) DrawDirectoryRow(row);
-}
-
-void PaintEntryBar(int row) {
-  const ConfigRecord& config = Config();
-  const int position = RowsPerPage * TopPage + row;
-  const bool marked = IsMarked(position);
-  WriteAt(8, row + 5, config.DirectoryColor,
-          std::string(1, marked ? static_cast<char>(kMarkSign) : ' '));
-  const uint8_t color = row == BarRow ? config.HiliteColor
-                        : marked      ? config.MarkedColor
-                                      : config.DirectoryColor;
-  PaintAttr(4, 75, row + 5, color);
-}
-
-bool IsMarked(int position) {
-  return std::find(MarkedList.begin(), MarkedList.end(), position) != MarkedList.end();
+  for (int row = 0; row < View().RowsPerPage; ++row) DrawDirectoryRow(row);
 }
 
 void ToggleMark() {
-  const int position = HighlightedPosition();
-  const auto used = MarkedList.begin() + MarkedCount;
-  const auto at = std::find(MarkedList.begin(), used, position);
+  DirectoryView& v = View();
+  const int position = v.HighlightedPosition();
+  const auto used = v.MarkedList.begin() + v.MarkedCount;
+  const auto at = std::find(v.MarkedList.begin(), used, position);
   if (at != used) {
     std::copy(at + 1, used, at);
-    MarkedList[--MarkedCount] = kEmptyMark;
-  } else if (MarkedCount < kMarkSlots) {
-    MarkedList[MarkedCount++] = static_cast<uint16_t>(position);
+    v.MarkedList[--v.MarkedCount] = kEmptyMark;
+  } else if (v.MarkedCount < kMarkSlots) {
+    v.MarkedList[v.MarkedCount++] = static_cast<uint16_t>(position);
   } else {
     ShowMessage("Only 25 entries can be marked.");
     Delay(1000);
     CloseWindow();
   }
-  PaintEntryBar(BarRow);
-}
-
-void ShowDirectoryHelp() {
-  ExplodeDelay = 10;
-  OpenWindow(1, 1, 80, RowsPerPage == 10 ? 25 : 26, 0x1F, 4);
-  for (size_t i = 0; i < kHelpLines.size(); ++i) {
-    WriteAt(2, 2 + static_cast<int>(i), 0x1F, kHelpLines[i]);
-  }
-  ReadExtKey();
-  CloseWindow();
-  ExplodeDelay = 0;
+  PaintEntryBar(v.BarRow);
 }
 
 void DrawPromptBox(std::string_view prompt) {

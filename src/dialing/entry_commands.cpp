@@ -9,6 +9,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "dialing/directory_screen.h"
+#include "dialing/directory_view.h"
 #include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/dos/printer.h"
@@ -160,15 +161,15 @@ void DeleteEntry(int position) {
 
 void FindEntry() {
   DrawPromptBox("Find: ");
-  FindText = InputLine(FindText.view(), 30);
-  const std::string wanted = UpperStr(FindText.view());
-  const int from = HighlightedPosition();
+  DirectoryView& v = View();
+  v.FindText = InputLine(v.FindText.view(), 30);
+  const std::string wanted = UpperStr(v.FindText.view());
+  const int from = v.HighlightedPosition();
   for (size_t i = 0; i < kDirectoryEntries; ++i) {
     const int position = static_cast<int>((from + i) % kDirectoryEntries);
     const std::string name = UpperStr(TableEntry(position).Name.view());
     if (!name.empty() && name.find(wanted) != std::string::npos) {
-      TopPage = static_cast<uint16_t>(position / RowsPerPage);
-      BarRow = static_cast<uint16_t>(position % RowsPerPage);
+      v.ShowPosition(position);
       return;
     }
   }

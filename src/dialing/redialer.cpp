@@ -7,6 +7,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "dialing/directory_screen.h"
+#include "dialing/directory_view.h"
 #include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/line/call_questions.h"
@@ -56,7 +57,7 @@ bool Redials(const std::string& result) {
 }
 
 int PanelRow(int offset) {
-  return RowsPerPage + offset;
+  return View().RowsPerPage + offset;
 }
 
 void ShowMessageLine(std::string_view text) {
@@ -88,7 +89,7 @@ bool Pause(const std::string& result, int& list_position) {
       } else if (key == 'K') {
         // The bar is on the entry dialled last. Once it is unmarked (or when nothing was
         // marked), K has nothing left to take out of the list.
-        if (IsMarked(HighlightedPosition())) {
+        if (View().IsMarked(View().HighlightedPosition())) {
           ToggleMark();
           --list_position;
         }
@@ -141,12 +142,12 @@ bool LineFreeForDial() {
 
 // Dials the next entry; false when a call on line was not hung up and nothing was dialled.
 bool Attempt(DialEntry& e, int& list_position, int attempt, const std::string& started) {
-  if (MarkedCount > 0) {
-    if (++list_position > MarkedCount) list_position = 1;
-    const uint16_t position = MarkedList[static_cast<size_t>(list_position - 1)];
+  DirectoryView& v = View();
+  if (v.MarkedCount > 0) {
+    if (++list_position > v.MarkedCount) list_position = 1;
+    const uint16_t position = v.MarkedList[static_cast<size_t>(list_position - 1)];
     e = (*DirectoryTable())[position];
-    TopPage = static_cast<uint16_t>(position / RowsPerPage);
-    BarRow = static_cast<uint16_t>(position % RowsPerPage);
+    v.ShowPosition(position);
     DrawDirectoryPage();
   }
   if (!LineFreeForDial()) return false;
@@ -164,7 +165,7 @@ bool Attempt(DialEntry& e, int& list_position, int attempt, const std::string& s
   // An SSH board reached through the built-in modem may ask for the entry's password.
   SetCallPassword(e.Password.str());
   com_tx_string(Config().DialString.view());
-  if (DisableCallWaiting) com_tx_string("*70");
+  if (v.DisableCallWaiting) com_tx_string("*70");
   com_tx_string(e.Number.str() + "\r");
   return true;
 }
@@ -174,7 +175,8 @@ bool Attempt(DialEntry& e, int& list_position, int attempt, const std::string& s
 // for a number that is no entry).
 void BookConnection(int list_position) {
   if (list_position >= 1) {
-    const auto position = static_cast<uint8_t>(MarkedList[static_cast<size_t>(list_position - 1)]);
+    const auto position =
+        static_cast<uint8_t>(View().MarkedList[static_cast<size_t>(list_position - 1)]);
     const std::string today = DateString();
     const auto count_call = [&today](DialEntry& e) {
       ++e.TimesOn;

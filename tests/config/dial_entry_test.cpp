@@ -21,7 +21,6 @@ class DialEntryTest : public ::testing::Test {
     SetConsole(&console_);
     Config() = DefaultConfig();
     DirectoryFileName = "harbelin.DIR";
-    SetDirectoryRedraw(nullptr);
   }
   void TearDown() override { SetConsole(nullptr); }
   static std::string Image(const DialEntry& entry) {
@@ -41,12 +40,6 @@ class DialEntryTest : public ::testing::Test {
     for (int i = 0; i < 100; ++i)
       file += Image(Board("Board " + std::to_string(i), "555-0" + std::to_string(i)));
     WriteWholeFile(name, file);
-  }
-
-  // A screen row as text, without its trailing blanks.
-  std::string Row(int row) const {
-    std::string text = console_.RowText(row);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
   ScopedWorkDir work_dir_;
@@ -115,11 +108,10 @@ TEST(TotalTime, WholeSecondsAndTheirSixBytes) {
   EXPECT_EQ(total, Real48FromSeconds(3721));
 }
 
-TEST_F(DialEntryTest, StartUpCreatesAnOwnerOnlyDirectoryOfEmptyEntries) {
-  SetFirstRunSetup(nullptr);
-  InitDialing();
-  (void)LoadConfiguration();
-  EXPECT_EQ(Row(4), "Harbelin.dir not found --> Creating it.");
+TEST_F(DialEntryTest, TheDefaultDirectoryIsCreatedOwnerOnlyWithEmptyEntries) {
+  EXPECT_FALSE(DefaultDirectoryExists());
+  CreateDefaultDirectory();
+  EXPECT_TRUE(DefaultDirectoryExists());
   std::string file = ReadWholeFile("harbelin.dir");
   ASSERT_EQ(file.size(), 11000u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(file.substr(i * 110, 110), Image(EmptyEntry()));
@@ -132,53 +124,21 @@ TEST_F(DialEntryTest, StartUpCreatesAnOwnerOnlyDirectoryOfEmptyEntries) {
   ASSERT_TRUE(LoadDirectory().ok());
   EXPECT_EQ((*DirectoryTable())[0].Password.str(), "None.");
   EXPECT_EQ((*DirectoryTable())[99].LastOn.str(), "00/00/00");
-
-  WriteWholeFile("harbelin.dir", "kept");
-  CheckDefaultDirectory();  // an existing directory, whatever it holds, is never recreated
-  EXPECT_EQ(ReadWholeFile("harbelin.dir"), "kept");
 }
 
-TEST_F(DialEntryTest, InitDialingSetsTheRunWideState) {
-  MarkedList.fill(3);
-  MarkedCount = 4;
-  DisableCallWaiting = true;
-  FindText = "old";
-  ViewMode = DirectoryView::kOtherInfo;
-  InitDialing();
-  for (uint16_t slot : MarkedList) EXPECT_EQ(slot, kEmptyMark);
-  EXPECT_EQ(MarkedCount, 0);
-  EXPECT_FALSE(DisableCallWaiting);
-  EXPECT_TRUE(FindText.empty());
-  EXPECT_EQ(ViewMode, DirectoryView::kMain);
-}
-
-int redraws = 0;
-
-TEST_F(DialEntryTest, LoadingFillsTheTableClearsMarksAndRedraws) {
+TEST_F(DialEntryTest, LoadingFillsTheTable) {
   PutBoards("harbelin.dir");
   DirectoryTableHold hold;
   ASSERT_NE(DirectoryTable(), nullptr);
-  MarkedList[0] = 7;
-  MarkedCount = 1;
-  DisableCallWaiting = true;
-  redraws = 0;
-  SetDirectoryRedraw([] { ++redraws; });
   ASSERT_TRUE(LoadDirectory().ok());
   EXPECT_EQ((*DirectoryTable())[42].Name.str(), "Board 42");
-  EXPECT_EQ(MarkedList[0], kEmptyMark);
-  EXPECT_EQ(MarkedCount, 0);
-  EXPECT_FALSE(DisableCallWaiting);
-  EXPECT_EQ(redraws, 1);
 
   // A missing or short file changes nothing.
-  MarkedCount = 1;
   DirectoryFileName = "other.DIR";
   EXPECT_EQ(LoadDirectory().code, 2);
   WriteWholeFile("other.dir", ReadWholeFile("harbelin.dir").substr(0, 5500));
   EXPECT_EQ(LoadDirectory().code, 100);
   EXPECT_EQ((*DirectoryTable())[42].Name.str(), "Board 42");
-  EXPECT_EQ(MarkedCount, 1);
-  EXPECT_EQ(redraws, 1);
 }
 
 TEST_F(DialEntryTest, TheTableExistsOnlyWhileHeld) {

@@ -2,6 +2,7 @@
 #include "core/status_line.h"
 
 #include "core/terminal_fixture.h"
+#include "dialing/dialing_commands.h"
 #include "session/call_log.h"
 #include "ui/text_helpers.h"
 

@@ -13,7 +13,9 @@
 
 #include "config/config_record.h"
 #include "config/dial_entry.h"
+#include "dialing/dialing_commands.h"
 #include "dialing/directory_screen.h"
+#include "dialing/directory_view.h"
 #include "platform/console/keys.h"
 #include "platform/console/memory_console.h"
 #include "platform/pc/io_ports.h"
@@ -79,7 +81,6 @@ class DialingTest : public testing::Test {
     uint16_t result = 0;
     ASSERT_EQ(com_install(2, result), 0);
     InitDialing();
-    SetDirectoryRedraw(nullptr);
     DirectoryFileName = "harbelin.DIR";
     ResetTerminalState();  // no board on line, nothing known of a call
     Window(1, 1, 80, 24);
@@ -163,7 +164,8 @@ class DialingTest : public testing::Test {
   }
   // Marks are kept as positions in the order they were made.
   std::vector<int> Marks() const {
-    return std::vector<int>(MarkedList.begin(), MarkedList.begin() + MarkedCount);
+    const DirectoryView& v = View();
+    return std::vector<int>(v.MarkedList.begin(), v.MarkedList.begin() + v.MarkedCount);
   }
 
   ScopedWorkDir work_dir_;

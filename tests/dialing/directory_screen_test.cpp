@@ -27,7 +27,7 @@ class DirectoryScreenTest : public DialingTest {
   }
   // The entry number under the bar.
   int BarOn(const Screen& screen) const {
-    for (int row = 5; row < 5 + RowsPerPage; ++row) {
+    for (int row = 5; row < 5 + View().RowsPerPage; ++row) {
       if (screen.Get(4, row).attr == Config().HiliteColor) return NumberOn(screen, row);
     }
     return 0;
@@ -41,7 +41,7 @@ TEST_F(DirectoryScreenTest, LayoutAtBothSizes) {
     TallScreen(tall);
     const int r = tall ? 20 : 10;
     const Screen& screen = Run("");
-    EXPECT_EQ(RowsPerPage, r);
+    EXPECT_EQ(View().RowsPerPage, r);
     EXPECT_TRUE(MatchesGolden(
         screen, tall ? "dialing/golden/directory-50.txt" : "dialing/golden/directory-25.txt"));
     // The bar on entry 1 over columns 4 to 75, the other rows plain; the lower frame white.
@@ -138,7 +138,7 @@ TEST_F(DirectoryScreenTest, MarksKeepTheirOrder) {
   EXPECT_EQ(Marks(), (std::vector<int>{6, 2, 8}));
   Run(Go(7) + " " + Go(3) + " " + Go(9) + " " + Go(7) + " ");  // unmarking the first
   EXPECT_EQ(Marks(), (std::vector<int>{2, 8}));
-  EXPECT_EQ(MarkedList[2], kEmptyMark);
+  EXPECT_EQ(View().MarkedList[2], kEmptyMark);
   Run(Go(7) + " " + Go(3) + " U" + Go(5) + " ");  // after U the next mark is slot 1
   EXPECT_EQ(Marks(), (std::vector<int>{4}));
 
@@ -148,9 +148,9 @@ TEST_F(DirectoryScreenTest, MarksKeepTheirOrder) {
   std::string message;
   console_.on_delay = [&](int) { message = console_.RowText(13); };
   const Screen& screen = Run(keys);
-  EXPECT_EQ(MarkedCount, 25);
+  EXPECT_EQ(View().MarkedCount, 25);
   EXPECT_EQ(Marks().back(), 24);
-  EXPECT_FALSE(IsMarked(25));
+  EXPECT_FALSE(View().IsMarked(25));
   EXPECT_NE(message.find("Only 25 entries can be marked."), std::string::npos) << message;
   EXPECT_EQ(RowOf(screen, 10).substr(3, 6), " 26.  ");  // no mark sign
 }
@@ -194,7 +194,7 @@ TEST_F(DirectoryScreenTest, CallWaitingIsAskedAndItsCodeSentOnEveryAttempt) {
   };
   console_.Type(Go(2) + "\ry");
   EXPECT_FALSE(RunDialingDirectory());
-  EXPECT_TRUE(DisableCallWaiting);
+  EXPECT_TRUE(View().DisableCallWaiting);
   EXPECT_EQ(modem_->dials,
             (std::vector<std::string>{"ATDT*70555-2", "ATDT*70555-2", "ATDT*705551234"}));
 }

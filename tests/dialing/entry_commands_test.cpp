@@ -113,10 +113,10 @@ TEST_F(EntryCommandsTest, FindWrapsAndIgnoresCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " from " + std::to_string(c.bar));
-    FindText = "";
+    View().FindText = "";
     Run(Go(c.bar) + "F" + c.text + "\r");
-    EXPECT_EQ(HighlightedPosition() + 1, c.found);
-    EXPECT_EQ(FindText, c.text);
+    EXPECT_EQ(View().HighlightedPosition() + 1, c.found);
+    EXPECT_EQ(View().FindText, c.text);
   }
   // The prompt box and the previous text as the default.
   Run(Go(2) + "F\r");

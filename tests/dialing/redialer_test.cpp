@@ -20,9 +20,10 @@ class RedialerTest : public DialingTest {
   // `unmarked` to dial when nothing is marked.
   bool Redial(const std::vector<int>& marked, const DialEntry& unmarked = EmptyEntry()) {
     DirectoryTableHold hold;
-    EXPECT_TRUE(LoadDirectory().ok());
-    for (int position : marked) MarkedList[MarkedCount++] = static_cast<uint16_t>(position);
-    RowsPerPage = 10;
+    EXPECT_TRUE(LoadDirectoryOrReport());
+    DirectoryView& v = View();
+    for (int position : marked) v.MarkedList[v.MarkedCount++] = static_cast<uint16_t>(position);
+    v.RowsPerPage = 10;
     return RunRedialer(unmarked);
   }
   // Presses keys at the given seconds of the pauses, counted over the whole run from 1.
@@ -34,7 +35,7 @@ class RedialerTest : public DialingTest {
 };
 
 TEST_F(RedialerTest, ResultLinesAndTheirNumericCodes) {
-  RowsPerPage = 10;
+  View().RowsPerPage = 10;
   struct Case {
     std::string incoming;
     std::vector<std::string> results;
@@ -61,7 +62,7 @@ TEST_F(RedialerTest, ResultLinesAndTheirNumericCodes) {
 }
 
 TEST_F(RedialerTest, AKeyWhileWaitingIsSentToTheModemAndNamed) {
-  RowsPerPage = 10;
+  View().RowsPerPage = 10;
   struct Case {
     std::string keys;
     std::string result, sent;
@@ -104,7 +105,7 @@ TEST_F(RedialerTest, BusyThenCountdownThenTheNextMarkedEntryConnects) {
                                                "Message:    1 seconds until cycle."}));
   EXPECT_EQ(attempt, std::vector<std::string>(3, "Attempt #   1"));
   EXPECT_TRUE(MatchesGolden(Scr(), "dialing/golden/redialer.txt"));
-  EXPECT_EQ(BarRow, 1);  // the bar went to each entry dialled
+  EXPECT_EQ(View().BarRow, 1);  // the bar went to each entry dialled
 
   // The board that answered: counted in CurrentEntry and in its record, unmarked, current.
   EXPECT_EQ(CurrentRecord, 1);
@@ -174,7 +175,7 @@ TEST_F(RedialerTest, KillTakesTheEntryJustDialledOutOfTheListOnce) {
   KeysAtSecond({{1, "K"}});
   EXPECT_TRUE(Redial({}, Board("MANUAL DIAL", "5551234")));
   EXPECT_EQ(modem_->dials, (std::vector<std::string>{"ATDT5551234", "ATDT5551234"}));
-  EXPECT_EQ(MarkedCount, 0);
+  EXPECT_EQ(View().MarkedCount, 0);
   EXPECT_EQ(CurrentRecord, kNoRecord);
 }
 

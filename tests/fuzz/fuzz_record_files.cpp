@@ -25,6 +25,7 @@
 #include "dialing/directory_screen.h"
 #include "fuzz_seeds.h"
 #include "messages/borders.h"
+#include "platform/console/keys.h"
 #include "platform/console/memory_console.h"
 #include "platform/exit_hooks.h"
 #include "ui/text_helpers.h"
@@ -164,18 +165,13 @@ void Directory(std::span<const uint8_t> content) {
     Real48 total = entry.TotalTime;
     AddSeconds(total, 3600);
   }
-  // A page of the directory screen, chosen by the input, in both of its views; the main view's
-  // line of every entry, as the printout writes it.
-  for (size_t i = 0; i < kDirectoryEntries; ++i) {
-    (void)EntryLine((*DirectoryTable())[i], static_cast<int>(i) + 1, false, '|');
+  // The directory screen on every page, in both of its views, and closed again.
+  for (int view = 0; view < 2; ++view) {
+    for (size_t page = 0; page < kDirectoryEntries / 10; ++page) Console().Extended(scan::kPgDn);
+    Console().Type("O");
   }
-  RowsPerPage = 10;
-  BarRow = 0;
-  TopPage = static_cast<uint16_t>(content[0] % (kDirectoryEntries / 10));
-  for (DirectoryView view : {DirectoryView::kMain, DirectoryView::kOtherInfo}) {
-    ViewMode = view;
-    DrawDirectoryPage();
-  }
+  Console().Type("\x1b");
+  Check(!RunDialingDirectory());
 }
 
 void Macros(std::span<const uint8_t> content) {
