@@ -3,7 +3,8 @@
 #   cmake -DSOURCE_DIR=<source tree> -P cmake/check_layers.cmake
 # A file of src/<F> may include F and what F builds on; tests/support likewise as "support";
 # tests/<F> also tests/support and tests/<F>; tests/e2e, tests/fuzz and bench/ as core/.
-# An include without a folder ("fixture.h") is the including folder's own.
+# An include without a folder ("fixture.h") is the including folder's own. A header named
+# *_internal.h is its folder's own: only src/<F> and tests/<F> include it.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 harbelin_read_layers(${SOURCE_DIR}/cmake/layers.txt)
@@ -79,7 +80,10 @@ foreach(file ${files})
       endif()
       continue()  # an outside library's header
     endif()
-    if(NOT used IN_LIST allowed)
+    if(included MATCHES "_internal\\.h$" AND NOT used STREQUAL owner)
+      message(SEND_ERROR "${file}: includes \"${included}\", which is ${used}/'s own")
+      math(EXPR faults "${faults} + 1")
+    elseif(NOT used IN_LIST allowed)
       message(SEND_ERROR "${file}: includes \"${included}\" of ${used}/, which ${owner}/ does not build on (cmake/layers.txt)")
       math(EXPR faults "${faults} + 1")
     endif()

@@ -5,7 +5,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "dialing/directory_screen.h"
-#include "dialing/directory_view.h"
+#include "dialing/directory_view_internal.h"
 #include "dialing/redialer.h"
 #include "ui/failure_box.h"
 #include "ui/windows.h"

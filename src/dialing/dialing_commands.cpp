@@ -6,7 +6,7 @@
 #include "config/dial_entry.h"
 #include "dialing/dial_by_number.h"
 #include "dialing/directory_screen.h"
-#include "dialing/directory_view.h"
+#include "dialing/directory_view_internal.h"
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
 #include "session/call_log.h"

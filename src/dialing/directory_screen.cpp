@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
-#include "dialing/directory_view.h"
+#include "dialing/directory_view_internal.h"
 #include "dialing/entry_commands.h"
 #include "dialing/redialer.h"
 #include "platform/ascii.h"

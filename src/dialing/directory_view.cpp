@@ -1,6 +1,6 @@
-#include "dialing/directory_view.h"
-
 #include <algorithm>
+
+#include "dialing/directory_view_internal.h"
 
 namespace harbelin {
 

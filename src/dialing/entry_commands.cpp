@@ -9,7 +9,7 @@
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "dialing/directory_screen.h"
-#include "dialing/directory_view.h"
+#include "dialing/directory_view_internal.h"
 #include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/dos/printer.h"

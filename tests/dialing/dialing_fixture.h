@@ -15,7 +15,7 @@
 #include "config/dial_entry.h"
 #include "dialing/dialing_commands.h"
 #include "dialing/directory_screen.h"
-#include "dialing/directory_view.h"
+#include "dialing/directory_view_internal.h"
 #include "platform/console/keys.h"
 #include "platform/console/memory_console.h"
 #include "platform/pc/io_ports.h"

@@ -4,7 +4,7 @@
 
 #include "dialing/dialing_commands.h"
 #include "dialing/dialing_fixture.h"
-#include "dialing/directory_view.h"
+#include "dialing/directory_view_internal.h"
 
 namespace harbelin {
 namespace {

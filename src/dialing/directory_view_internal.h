@@ -1,7 +1,7 @@
 // The directory screen's state for the whole run: the page on screen and the bar on it, the
 // marks, the view, the text of the last search and the call-waiting answer. It is dialing/'s own
-// (no other folder includes this header); the rest of the program sees only the screen and the
-// redialer.
+// (the layer check lets no other folder include an _internal header); the rest of the program
+// sees only the screen and the redialer.
 #pragma once
 
 #include <array>
