@@ -44,3 +44,17 @@ function(harbelin_layer_name folder out)
     set(${out} harbelin_${last} PARENT_SCOPE)
   endif()
 endfunction()
+
+# harbelin_folder_of(path out): the folder of the table that a path below src/ or tests/ lies in
+# (the longest that prefixes it), or "".
+function(harbelin_folder_of path out)
+  set(best "")
+  foreach(folder ${HARBELIN_LAYER_FOLDERS})
+    string(LENGTH "${folder}" length)
+    string(LENGTH "${best}" best_length)
+    if(path MATCHES "^${folder}/" AND length GREATER best_length)
+      set(best ${folder})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()

@@ -7,9 +7,9 @@
 // text, the sink. No I/O here: the terminal loop, the tests, the fuzzer and the benchmark all
 // push bytes through this same code.
 //
-// In the ANSI-BBS mode (ansi_mode.h) the bytes shown and every byte after an ESC go to the
-// ANSI-BBS interpreter instead (bbs_interpreter.h), and form feed keeps the attribute; what
-// reaches the sink is the same, plus the answers a sequence asks to be sent.
+// In the ANSI-BBS mode (AnsiMode, kept by session/ansi_mode.h) the bytes shown and every byte after
+// an ESC go to the ANSI-BBS interpreter instead (bbs_interpreter.h), and form feed keeps the
+// attribute; what reaches the sink is the same, plus the answers a sequence asks to be sent.
 #pragma once
 
 #include <cstddef>
@@ -17,12 +17,14 @@
 #include <span>
 #include <string_view>
 
-#include "ansi/ansi_mode.h"
 #include "ansi/ansi_parser.h"
 #include "ansi/bbs_interpreter.h"
 #include "platform/console/screen.h"
 
 namespace harbelin {
+
+// Which interpreter draws the bytes: the classic one (ansi_parser.h) or the ANSI-BBS one.
+enum class AnsiMode : uint8_t { kClassic, kBbs };
 
 class ReceiveSink {
  public:

@@ -1,6 +1,5 @@
 #include "core/modules.h"
 
-#include "ansi/ansi.h"
 #include "core/screen_commands.h"
 #include "core/terminal.h"
 #include "core/terminal_commands.h"
@@ -9,6 +8,7 @@
 #include "platform/dos/printer.h"
 #include "script/script.h"
 #include "serial/com.h"
+#include "session/ansi.h"
 #include "session/hooks.h"
 #include "session/key_table.h"
 #include "setup/setup_module.h"

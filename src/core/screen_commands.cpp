@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "ansi/ansi.h"
-#include "ansi/ansi_mode.h"
 #include "config/config_record.h"
 #include "core/status_line.h"
 #include "core/terminal.h"
 #include "platform/console/console.h"
 #include "serial/line_wait.h"
+#include "session/ansi.h"
+#include "session/ansi_mode.h"
 #include "session/key_table.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"

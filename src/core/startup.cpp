@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "ansi/ansi.h"
-#include "ansi/ansi_mode.h"
 #include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "config/macro_file.h"
@@ -22,6 +20,8 @@
 #include "platform/pc/io_ports.h"
 #include "script/script.h"
 #include "serial/com.h"
+#include "session/ansi.h"
+#include "session/ansi_mode.h"
 #include "session/call_question_box.h"
 #include "session/hang_up.h"
 #include "session/init_string.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "ansi/ansi.h"
 #include "config/config_record.h"
 #include "platform/console/console.h"
 #include "serial/com.h"
+#include "session/ansi.h"
 #include "session/call_booking.h"
 #include "session/terminal_state.h"
 #include "ui/text_helpers.h"

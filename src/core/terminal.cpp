@@ -4,7 +4,6 @@
 #include <climits>
 #include <span>
 
-#include "ansi/ansi.h"
 #include "config/config_record.h"
 #include "core/main_menu.h"
 #include "core/status_line.h"
@@ -14,6 +13,7 @@
 #include "script/script_windows.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
+#include "session/ansi.h"
 #include "session/capture.h"
 #include "session/key_table.h"
 #include "session/terminal_state.h"

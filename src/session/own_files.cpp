@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "ansi/ansi_mode.h"
 #include "config/config_record.h"
 #include "config/macro_file.h"
 #include "config/protocol_file.h"
 #include "platform/ascii.h"
 #include "platform/dos/dos_files.h"
+#include "session/ansi_mode.h"
 #include "ui/failure_box.h"
 #include "ui/help.h"
 

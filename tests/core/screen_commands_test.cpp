@@ -2,8 +2,8 @@
 // synchronous line: what the viewer shows, what arrives meanwhile, what the board is answered.
 #include "core/screen_commands.h"
 
-#include "ansi/ansi.h"
 #include "core/terminal_fixture.h"
+#include "session/ansi.h"
 
 namespace harbelin {
 namespace {

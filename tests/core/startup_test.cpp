@@ -12,10 +12,10 @@
 #include <cctype>
 #include <utility>
 
-#include "ansi/ansi.h"
 #include "core/terminal_fixture.h"
 #include "serial/com.h"
 #include "serial/com_driver.h"
+#include "session/ansi.h"
 #include "ui/text_helpers.h"
 
 namespace harbelin {

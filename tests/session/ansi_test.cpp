@@ -1,6 +1,6 @@
 // The interpreter on the line: bytes come through the serial driver as the line delivers them,
 // and keys typed meanwhile go to the line.
-#include "ansi/ansi.h"
+#include "session/ansi.h"
 
 #include <gtest/gtest.h>
 

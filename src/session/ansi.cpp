@@ -1,4 +1,4 @@
-#include "ansi/ansi.h"
+#include "session/ansi.h"
 
 #include <algorithm>
 

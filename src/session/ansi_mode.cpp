@@ -1,4 +1,4 @@
-#include "ansi/ansi_mode.h"
+#include "session/ansi_mode.h"
 
 #include <optional>
 #include <vector>

@@ -1,5 +1,5 @@
-// Which interpreter draws what boards send: the classic one (ansi_parser.h), the default, or the
-// ANSI-BBS rendering (bbs_interpreter.h) that the user switches on. The choice is kept in a file
+// Which interpreter draws what boards send (AnsiMode, ansi/receiver.h): the classic one, the
+// default, or the ANSI-BBS rendering that the user switches on. The choice is kept in a file
 // of its own, so that harbelin.cnf means to every reader what it always meant, and the
 // environment variable HARBELIN_ANSI (bbs or classic) chooses for one run, for scripts and tests.
 #pragma once
@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "ansi/receiver.h"
 #include "platform/dos/dos_files.h"
 
 namespace harbelin {
-
-enum class AnsiMode : uint8_t { kClassic, kBbs };
 
 // In the current directory: one text line, "bbs" or "classic".
 inline constexpr std::string_view kAnsiModeFileName = "harbelin.ans";

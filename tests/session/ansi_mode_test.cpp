@@ -1,5 +1,5 @@
 // The rendering mode a run starts in, from harbelin.ans and HARBELIN_ANSI, and the file written.
-#include "ansi/ansi_mode.h"
+#include "session/ansi_mode.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
