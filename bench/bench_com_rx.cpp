@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "platform/line/line_device.h"
-#include "platform/pc/io_ports.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 
 namespace harbelin {
 namespace {
@@ -99,9 +98,9 @@ class PipeFedLine : public LineDevice {
 
 template <typename Line>
 void BM_ComRx(benchmark::State& state) {
-  ResetPortBus();
+  com_reset_ports();
   ResetComDriver();
-  AttachUart(1, std::make_unique<Line>(), UartMode::kThreaded);
+  com_attach_uart(1, std::make_unique<Line>(), ComUartMode::kThreaded);
   uint16_t result = 0;
   if (com_install(1, result) != 0) {
     state.SkipWithError("com_install failed");
@@ -114,7 +113,7 @@ void BM_ComRx(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytesPerIteration));
   com_deinstall();
-  ResetPortBus();
+  com_reset_ports();
   ResetComDriver();
 }
 
@@ -124,9 +123,9 @@ void BM_ComRx(benchmark::State& state) {
 // is left is mostly the handler's own cost per byte, which the foreground pays during a flood.
 template <bool kInRuns>
 void BM_RingSynchronous(benchmark::State& state) {
-  ResetPortBus();
+  com_reset_ports();
   ResetComDriver();
-  AttachedUart uart = AttachUart(1, std::make_unique<EndlessLine>(), UartMode::kSynchronous);
+  ComTestUart uart = com_attach_uart(1, std::make_unique<EndlessLine>(), ComUartMode::kSynchronous);
   uint16_t result = 0;
   com_install(1, result);
   uint32_t sum = 0;
@@ -146,7 +145,7 @@ void BM_RingSynchronous(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   state.SetBytesProcessed(static_cast<int64_t>(taken));
   com_deinstall();
-  ResetPortBus();
+  com_reset_ports();
   ResetComDriver();
 }
 

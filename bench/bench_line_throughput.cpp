@@ -25,9 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pc/io_ports.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 
 extern char** environ;
 
@@ -102,7 +101,7 @@ void Measure(benchmark::State& state) {
 void Finish() {
   com_deinstall();
   ResetComDriver();
-  ResetPortBus();
+  com_reset_ports();
 }
 
 void BM_ModemTelnet(benchmark::State& state) {
@@ -116,7 +115,7 @@ void BM_ModemTelnet(benchmark::State& state) {
   getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
 
   unsetenv("HARBELIN_COM1");  // the built-in modem
-  ResetPortBus();
+  com_reset_ports();
   ResetComDriver();
   uint16_t result = 0;
   com_install(1, result);
@@ -163,11 +162,11 @@ void BM_Pty(benchmark::State& state) {
     state.SkipWithError("socat made no ptys");
   } else {
     setenv("HARBELIN_COM2", pts, 1);
-    ResetPortBus();
+    com_reset_ports();
     ResetComDriver();
     uint16_t result = 0;
     if (com_install(2, result) != 0) {
-      state.SkipWithError(NoHardwareReason(2).c_str());
+      state.SkipWithError(com_no_hardware_reason(2).c_str());
     } else {
       const pid_t sender = FloodFrom(peer, "");
       Measure(state);

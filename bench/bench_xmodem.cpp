@@ -16,9 +16,8 @@
 #include <string>
 
 #include "config/config_record.h"
-#include "platform/pc/io_ports.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 #include "session/terminal_state.h"
 #include "support/live_console.h"
 #include "support/pty_pair.h"
@@ -105,7 +104,7 @@ void BM_XModem1KReceive(benchmark::State& state) {
     state.PauseTiming();
     PtyPair pty;
     setenv("HARBELIN_COM2", pty.device().c_str(), 1);
-    ResetPortBus();
+    com_reset_ports();
     ResetComDriver();
     uint16_t result = 0;
     com_install(2, result);
@@ -127,7 +126,7 @@ void BM_XModem1KReceive(benchmark::State& state) {
     if (!got.complete || status != 0) state.SkipWithError(("incomplete: " + got.reason).c_str());
     com_deinstall();
     ResetComDriver();
-    ResetPortBus();
+    com_reset_ports();
     std::filesystem::remove_all("downloads");
     state.ResumeTiming();
   }

@@ -1,30 +1,39 @@
 # Reads cmake/layers.txt, for the build and for the layer check alike.
 #   harbelin_read_layers(file): HARBELIN_LAYER_FOLDERS, the folders in the table's order, and
-#   for each folder F HARBELIN_USES_<F> (the folders of its line) and HARBELIN_SEES_<F> (all
-#   folders it builds on, directly or through others), with "/" in F written as "_".
+#   for each folder F HARBELIN_USES_<F> (the folders of its line), HARBELIN_SEES_<F> (all
+#   folders whose headers it sees) and HARBELIN_SHOWS_<F> (those it passes on to the folders that
+#   build on it), with "/" in F written as "_". A use written "folder(private)" is seen by F
+#   alone: F shows only its other uses and what they show.
 macro(harbelin_read_layers file)
   file(STRINGS ${file} _layer_lines REGEX "^[a-z/]+:")
   set(HARBELIN_LAYER_FOLDERS "")
   foreach(_line ${_layer_lines})
     string(REGEX MATCH "^([a-z/]+):(.*)$" _ "${_line}")
     set(_folder ${CMAKE_MATCH_1})
-    string(STRIP "${CMAKE_MATCH_2}" _uses)
-    separate_arguments(_uses)
+    string(STRIP "${CMAKE_MATCH_2}" _entries)
+    separate_arguments(_entries)
     string(REPLACE "/" "_" _key ${_folder})
-    foreach(_use ${_uses})
+    set(_uses "")
+    set(_sees "")
+    set(_shows "")
+    foreach(_entry ${_entries})
+      string(REGEX REPLACE "\\(private\\)$" "" _use "${_entry}")
       if(NOT _use IN_LIST HARBELIN_LAYER_FOLDERS)
         message(FATAL_ERROR "${file}: ${_folder} builds on ${_use}, which no line above names")
       endif()
-    endforeach()
-    set(HARBELIN_USES_${_key} ${_uses})
-    # The folders above are all known by now, so the closure is one step per use.
-    set(_sees ${_uses})
-    foreach(_use ${_uses})
+      # The folders above are all known by now, so the closure is one step per use.
       string(REPLACE "/" "_" _use_key ${_use})
-      list(APPEND _sees ${HARBELIN_SEES_${_use_key}})
+      list(APPEND _uses ${_use})
+      list(APPEND _sees ${_use} ${HARBELIN_SHOWS_${_use_key}})
+      if(_use STREQUAL _entry)
+        list(APPEND _shows ${_use} ${HARBELIN_SHOWS_${_use_key}})
+      endif()
     endforeach()
     list(REMOVE_DUPLICATES _sees)
+    list(REMOVE_DUPLICATES _shows)
+    set(HARBELIN_USES_${_key} ${_uses})
     set(HARBELIN_SEES_${_key} ${_sees})
+    set(HARBELIN_SHOWS_${_key} ${_shows})
     list(APPEND HARBELIN_LAYER_FOLDERS ${_folder})
   endforeach()
 endmacro()

@@ -17,9 +17,9 @@
 #include "platform/exit_hooks.h"
 #include "platform/line/call_questions.h"
 #include "platform/line/modem.h"
-#include "platform/pc/io_ports.h"
 #include "script/script.h"
 #include "serial/com.h"
+#include "serial/com_ports.h"
 #include "session/ansi.h"
 #include "session/ansi_mode.h"
 #include "session/call_question_box.h"
@@ -119,7 +119,7 @@ void InstallPort() {
       break;
     case 2: {
       SayForLater("No hardware for port " + std::to_string(config.Port));
-      std::string why = NoHardwareReason(config.Port);
+      std::string why = com_no_hardware_reason(config.Port);
       if (!why.empty()) SayForLater("  (" + why + ")");
       break;
     }
@@ -236,7 +236,7 @@ int RunHarbelin(const std::vector<std::string>& args) {
   RunExitChain(state);
   for (std::string& line : RunTimeReport(TheExitState())) epilogue.push_back(std::move(line));
   // The line devices close here, while everything they rely on still stands.
-  ResetPortBus();
+  com_reset_ports();
   return state.code;
 }
 

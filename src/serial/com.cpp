@@ -279,6 +279,13 @@ bool com_tx_ready() {
   return !driver.installed || driver.tx_count.load(std::memory_order_acquire) < kTxBufferSize;
 }
 
+bool com_tx_wait(int timeout_ms) {
+  // The count read first: a handler that runs between it and the test is not missed.
+  const uint32_t seen = InterruptCount();
+  if (!com_tx_ready()) HaltUntilInterrupt(seen, timeout_ms);
+  return com_tx_ready();
+}
+
 void com_tx_string(std::string_view text) {
   for (char c : text) com_tx(static_cast<uint8_t>(c));
 }

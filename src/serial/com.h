@@ -20,6 +20,10 @@
 
 namespace harbelin {
 
+// The rings' sizes in bytes.
+inline constexpr uint16_t kRxBufferSize = 8192;
+inline constexpr int16_t kTxBufferSize = 1024;
+
 // Module start, before the main program: chains the driver's exit hook, which runs
 // com_deinstall on every end of the program and then hands on to the hook it found. A second
 // call before the chain has run does nothing.
@@ -87,6 +91,9 @@ uint8_t com_rx_wait();
 void com_tx(uint8_t byte);
 // True when the transmit ring has room, or when not installed.
 bool com_tx_ready();
+// Halts until the transmit ring has room, or timeout_ms pass, or an interrupt that did not make
+// room was taken: a sender tests com_tx_ready again. Never spins. Returns com_tx_ready().
+bool com_tx_wait(int timeout_ms);
 // com_tx for each character, first to last.
 void com_tx_string(std::string_view text);
 

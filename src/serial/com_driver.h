@@ -1,4 +1,4 @@
-// The serial driver's own state: its ring sizes, the port table and the one ComDriver, for the
+// The serial driver's own state: the port table and the one ComDriver, for the
 // driver itself and for the tests that look inside it. The rest of the program uses com.h.
 #pragma once
 
@@ -9,11 +9,10 @@
 #include "platform/exit_hooks.h"
 #include "platform/pc/io_ports.h"
 #include "platform/pc/uart.h"
+#include "serial/com.h"
+#include "serial/com_ports.h"
 
 namespace harbelin {
-
-inline constexpr uint16_t kRxBufferSize = 8192;
-inline constexpr int16_t kTxBufferSize = 1024;
 
 // The port table, indexed by port number - 1.
 struct ComPortEntry {
@@ -62,9 +61,7 @@ struct ComDriver {
   ExitHook saved_exit_hook = nullptr;
 };
 
-// For tests: the driver's state, and the state of program start (not installed, rings empty,
-// exit hook not chained).
+// For tests: the driver's state (ResetComDriver, com_ports.h, puts it back as at program start).
 const ComDriver& ComDriverState();
-void ResetComDriver();
 
 }  // namespace harbelin

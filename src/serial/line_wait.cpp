@@ -47,6 +47,13 @@ WaitResult WaitForLineOrCarrier(int timeout_ms, bool carrier) {
   return WaitOnLine(timeout_ms, carrier);
 }
 
+bool ReadyOrWakeOnInterrupt(const std::function<bool()>& ready) {
+  const InterruptsOff off;
+  const bool now = ready();
+  if (!now) WakeForegroundOnInterrupt();
+  return now;
+}
+
 void ForgetTransmitWaits() {
   line_had_carrier = false;
   line_stuck = false;

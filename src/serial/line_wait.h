@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/console/console.h"
@@ -50,6 +51,11 @@ inline constexpr uint8_t kSendStopCommands[] = {scan::kAltX, scan::kAltH};
 // the rest of a paste then goes without a wait for every key.
 SendStop WaitForTransmitRoom(bool take_commands,
                              std::span<const uint8_t> commands = kSendStopCommands);
+// For a foreground that blocks in the console's wait itself, on descriptors of its own too: tests
+// ready() with interrupts off and, unless it holds, has the next interrupt or carrier change wake
+// that wait, so that nothing comes in between unseen. Returns what ready() gave.
+bool ReadyOrWakeOnInterrupt(const std::function<bool()>& ready);
+
 // Forgets what the waits for room learnt of the line, for a port newly installed.
 void ForgetTransmitWaits();
 

@@ -19,10 +19,10 @@
 #include "platform/console/keys.h"
 #include "platform/dos/dos_system.h"
 #include "platform/fd_io.h"
-#include "platform/pc/io_ports.h"
 #include "platform/unique_fd.h"
 #include "platform/wake.h"
 #include "serial/com.h"
+#include "serial/line_wait.h"
 
 namespace harbelin {
 namespace {
@@ -139,11 +139,11 @@ class Relay {
     if (process_) fds[count++] = pollfd{process_.get(), POLLIN, 0};
     // Cleared before the last looks at the rings, so that what comes after them still wakes it.
     ConsumeLineActivity();
-    DisableInterrupts();
-    const bool ready = (input_room_ && !com_rx_empty()) || (!to_line_.empty() && com_tx_ready());
-    if (!ready) WakeForegroundOnInterrupt();
-    EnableInterrupts();
-    if (ready) return;
+    if (ReadyOrWakeOnInterrupt([this] {
+          return (input_room_ && !com_rx_empty()) || (!to_line_.empty() && com_tx_ready());
+        })) {
+      return;
+    }
     int timeout_ms = process_ ? kCarrierCheckMs : kExitCheckMs;
     if (kill_at_) timeout_ms = std::min(timeout_ms, MsUntil(*kill_at_));
     TheConsole().WaitAlso(timeout_ms, std::span(fds, count));
@@ -221,9 +221,8 @@ class Relay {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFinalSendMs);
     while (sent_ < to_line_.size() && Clock::now() < deadline && TerminationRequested() == 0 &&
            !CarrierLost()) {
-      const uint32_t seen = InterruptCount();
       while (sent_ < to_line_.size() && com_tx_ready()) com_tx(to_line_[sent_++]);
-      if (sent_ < to_line_.size() && !com_tx_ready()) HaltUntilInterrupt(seen, 50);
+      if (sent_ < to_line_.size()) com_tx_wait(50);
     }
   }
 

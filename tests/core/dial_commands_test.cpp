@@ -19,7 +19,7 @@ class DialCommandsTest : public TerminalTest {
     auto modem = std::make_unique<FakeModem>();
     modem_ = modem.get();
     line_ = modem_;
-    uart_ = std::make_unique<AttachedUart>(AttachUart(2, std::move(modem)));
+    uart_ = std::make_unique<ComTestUart>(com_attach_uart(2, std::move(modem)));
     uint16_t result = 0;
     ASSERT_EQ(com_install(2, result), 0);
     console_.on_wait = [this] { uart_->Pump(); };

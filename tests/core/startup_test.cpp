@@ -14,7 +14,7 @@
 
 #include "core/terminal_fixture.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 #include "session/ansi.h"
 #include "ui/text_helpers.h"
 
@@ -87,13 +87,14 @@ class StartupTest : public testing::Test {
   void SetUp() override { SetConsole(&console_); }
   void TearDown() override {
     ResetComDriver();
-    ResetPortBus();
+    com_reset_ports();
     SetConsole(nullptr);
   }
   // One run of the program, on a fresh line behind COM 2.
   int Run(std::vector<std::string> args = {}, std::unique_ptr<KeptLine> line = nullptr) {
     ResetComDriver();
-    AttachedUart uart = AttachUart(2, line ? std::move(line) : std::make_unique<KeptLine>(&sent_));
+    ComTestUart uart =
+        com_attach_uart(2, line ? std::move(line) : std::make_unique<KeptLine>(&sent_));
     console_.pump = [&uart] { uart.Pump(); };
     int code = RunHarbelin(args);
     console_.pump = nullptr;
@@ -157,7 +158,7 @@ TEST_F(StartupTest, FirstStartMakesItsFilesThenTheBannerAndTheInitString) {
   EXPECT_EQ(banner.substr(324, 31), "Sending initialization string: ");
   EXPECT_EQ(Sent(), "ate1q0v1x3s0=0s11=55m1\r");
   EXPECT_EQ(console_.RowText(1).substr(0, 32), "Thanks for using Harbelin v1.72!");
-  EXPECT_FALSE(ComDriverState().installed);  // the driver's exit hook ran
+  EXPECT_FALSE(com_installed());  // the driver's exit hook ran
 }
 
 TEST_F(StartupTest, ASecondStartFindsItsFiles) {
@@ -386,7 +387,7 @@ TEST_F(StartupTest, AFailureBeforeTheExitHandlerIsReportedInWordsAfterTheEnd) {
     ExpectReport(Epilogue(), c.code, c.words);
     EXPECT_FALSE(ScreenShows("Error # "));
     EXPECT_FALSE(ScreenShows("Thanks for using"));
-    EXPECT_FALSE(ComDriverState().installed);
+    EXPECT_FALSE(com_installed());
   }
 }
 
@@ -492,7 +493,7 @@ TEST_F(StartupTest, AnExceptionFromAnywhereEndsThroughTheExitChain) {
     console_.on_idle = c.raise;  // in the terminal loop, the port installed
     EXPECT_EQ(Run(), c.code);
     console_.on_idle = nullptr;
-    EXPECT_FALSE(ComDriverState().installed);
+    EXPECT_FALSE(com_installed());
     EXPECT_EQ(TrimRight(console_.RowText(11).substr(6, 60)),
               "Error # " + std::to_string(c.code) + " has occurred at address 0:0.");
     EXPECT_EQ(console_.RowText(12).substr(6, c.words.size()), c.words);
@@ -543,7 +544,7 @@ TEST_F(StartupTest, ATerminatingSignalHangsUpAndBooksTheCallWithoutABox) {
     EXPECT_FALSE(ScreenShows("Error # "));
     EXPECT_EQ(console_.RowText(1).substr(0, 32), "Thanks for using Harbelin v1.72!");
     EXPECT_TRUE(Epilogue().empty());
-    EXPECT_FALSE(ComDriverState().installed);
+    EXPECT_FALSE(com_installed());
   }
 }
 

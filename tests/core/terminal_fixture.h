@@ -18,9 +18,8 @@
 #include "core/terminal.h"
 #include "platform/console/memory_console.h"
 #include "platform/exit_hooks.h"
-#include "platform/pc/io_ports.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 #include "session/terminal_state.h"
 #include "support/test_line.h"
 #include "support/work_dir.h"
@@ -66,7 +65,7 @@ class TerminalTest : public testing::Test {
     Config() = DefaultConfig();
     auto device = std::make_unique<TestLine>();
     line_ = device.get();
-    uart_ = std::make_unique<AttachedUart>(AttachUart(2, std::move(device)));
+    uart_ = std::make_unique<ComTestUart>(com_attach_uart(2, std::move(device)));
     uint16_t result = 0;
     ASSERT_EQ(com_install(2, result), 0);
     ResetTerminalState();
@@ -76,7 +75,7 @@ class TerminalTest : public testing::Test {
   void TearDown() override {
     RunExitChain(ExitState{});  // the module starts' hooks, as at the program's end
     ResetComDriver();
-    ResetPortBus();
+    com_reset_ports();
     SetConsole(nullptr);
   }
 
@@ -104,7 +103,7 @@ class TerminalTest : public testing::Test {
   ScopedWorkDir work_dir_;
   HookedConsole console_;
   TestLine* line_ = nullptr;
-  std::unique_ptr<AttachedUart> uart_;
+  std::unique_ptr<ComTestUart> uart_;
 };
 
 }  // namespace harbelin

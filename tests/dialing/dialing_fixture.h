@@ -18,9 +18,8 @@
 #include "dialing/directory_view_internal.h"
 #include "platform/console/keys.h"
 #include "platform/console/memory_console.h"
-#include "platform/pc/io_ports.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 #include "session/terminal_state.h"
 #include "support/fake_modem.h"
 #include "support/work_dir.h"
@@ -75,9 +74,9 @@ class DialingTest : public testing::Test {
     Config().SoundOn = false;
     auto device = std::make_unique<FakeModem>();
     modem_ = device.get();
-    uart_ = std::make_unique<AttachedUart>(AttachUart(2, std::move(device)));
+    uart_ = std::make_unique<ComTestUart>(com_attach_uart(2, std::move(device)));
     console_.pump = [this] { uart_->Pump(); };
-    SetHaltHook([this] { uart_->Pump(); });
+    com_set_halt_hook([this] { uart_->Pump(); });
     uint16_t result = 0;
     ASSERT_EQ(com_install(2, result), 0);
     InitDialing();
@@ -90,9 +89,9 @@ class DialingTest : public testing::Test {
   void TearDown() override {
     console_.pump = nullptr;
     com_deinstall();
-    SetHaltHook(nullptr);
+    com_set_halt_hook(nullptr);
     ResetComDriver();
-    ResetPortBus();
+    com_reset_ports();
     SetConsole(nullptr);
   }
 
@@ -171,7 +170,7 @@ class DialingTest : public testing::Test {
   ScopedWorkDir work_dir_;
   DialingConsole console_;
   FakeModem* modem_ = nullptr;
-  std::unique_ptr<AttachedUart> uart_;
+  std::unique_ptr<ComTestUart> uart_;
 };
 
 }  // namespace harbelin

@@ -190,7 +190,7 @@ TEST_F(MessageCardTest, OffLineTheSenderSaysSoAndSendsNothing) {
   ASSERT_EQ(console.shown.size(), 1u);
   EXPECT_NE(KeyWatchConsole::Text(console.shown[0], 11).find("No Vosslett is sent while off-line."),
             std::string::npos);
-  EXPECT_EQ(ComDriverState().tx_count, 0);
+  EXPECT_EQ(com_tx_count(), 0);
 }
 
 // A serial line whose cable carries no carrier detect (three wires) has a board on it all the
@@ -199,7 +199,7 @@ TEST_F(MessageCardTest, OffLineTheSenderSaysSoAndSendsNothing) {
 TEST_F(MessagesTest, CardsAndQuotesGoOnASerialLineWithoutCarrierAndNotWhereNoCallIsUp) {
   auto device = std::make_unique<TestLine>();
   TestLine& line = *device;
-  AttachedUart uart = AttachUart(2, std::move(device));
+  ComTestUart uart = com_attach_uart(2, std::move(device));
   uint16_t result = 0;
   ASSERT_EQ(com_install(2, result), 0);
   console.on_wait = [&] { uart.Pump(); };
@@ -235,7 +235,7 @@ TEST_F(MessagesTest, CardsAndQuotesGoOnASerialLineWithoutCarrierAndNotWhereNoCal
   console.on_wait = nullptr;
   com_deinstall();
   ResetComDriver();
-  ResetPortBus();
+  com_reset_ports();
 }
 
 class ComposeTest : public MessagesTest {

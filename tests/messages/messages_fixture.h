@@ -13,9 +13,8 @@
 #include "config/config_record.h"
 #include "platform/console/memory_console.h"
 #include "platform/line/tcp_device.h"
-#include "platform/pc/io_ports.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 #include "support/test_board.h"
 #include "support/work_dir.h"
 #include "ui/windows.h"
@@ -99,7 +98,7 @@ class BoardTest : public MessagesTest {
     std::unique_ptr<TcpDevice> line =
         TcpDevice::Open("127.0.0.1:" + std::to_string(board->port()), &why);
     ASSERT_TRUE(line) << why;
-    AttachUart(2, std::move(line), UartMode::kThreaded);
+    com_attach_uart(2, std::move(line), ComUartMode::kThreaded);
     uint16_t result = 0;
     ASSERT_EQ(com_install(2, result), 0);
     ASSERT_TRUE(board->WaitConnections(1));
@@ -107,7 +106,7 @@ class BoardTest : public MessagesTest {
   void TearDown() override {
     com_deinstall();
     ResetComDriver();
-    ResetPortBus();
+    com_reset_ports();
     board.reset();
     MessagesTest::TearDown();
   }

@@ -142,7 +142,7 @@ TEST_F(SendQuoteTest, WhatCannotBeSentIsSaidAndTheQuoteIsKept) {
   EXPECT_NE(
       KeyWatchConsole::Text(console.shown.back(), 11).find("No quote is sent while off-line."),
       std::string::npos);
-  EXPECT_EQ(ComDriverState().tx_count, 0);
+  EXPECT_EQ(com_tx_count(), 0);
   EXPECT_EQ(ReadWholeFile("quote.qqq"), "Hello \r\n");
 }
 

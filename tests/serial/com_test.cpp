@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -297,6 +298,31 @@ TEST_F(ComTest, FullTransmitRingWaitsForTheInterrupt) {
   uart.Pump();
   EXPECT_EQ(peer->sent, bytes);
   EXPECT_EQ(state.tx_count.load(), 0);
+}
+
+// com_tx_wait halts (here: pumps the UART, as time passing would) until an interrupt has made
+// room; on a line that takes nothing it gives up with the ring still full.
+TEST_F(ComTest, TxWaitReturnsOnceTheLineHasMadeRoom) {
+  EXPECT_TRUE(com_tx_wait(50));  // not installed
+  InstallOnAStuckLine();
+  console.on_wait = [&] { uart.Pump(); };
+  com_tx_string(Pattern(Uart::kTransmitStage + kTxBufferSize, 7));
+  int halts = 0;
+  SetHaltHook([&] {
+    ++halts;
+    uart.Pump();
+  });
+  EXPECT_FALSE(com_tx_wait(50));
+  EXPECT_EQ(halts, 1);
+  EXPECT_EQ(state.tx_count.load(), kTxBufferSize);
+  peer->send_room = 1;
+  EXPECT_TRUE(com_tx_wait(50));
+  EXPECT_EQ(halts, 2);
+  EXPECT_EQ(state.tx_count.load(), kTxBufferSize - 1);
+  peer->send_room = std::numeric_limits<size_t>::max();
+  com_deinstall();  // the rest goes out
+  SetHaltHook(nullptr);
+  EXPECT_EQ(peer->sent, Pattern(Uart::kTransmitStage + kTxBufferSize, 7));
 }
 
 // A full ring on a line that knows no call is up (the built-in modem in command mode) gives up

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "platform/console/memory_console.h"
-#include "platform/pc/io_ports.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 #include "support/test_line.h"
 
 namespace harbelin {
@@ -53,7 +52,7 @@ class AnsiLine : public testing::Test {
     auto device = std::make_unique<TestLine>();
     line_ = device.get();
     line_->carrier = true;
-    uart_ = std::make_unique<AttachedUart>(AttachUart(1, std::move(device)));
+    uart_ = std::make_unique<ComTestUart>(com_attach_uart(1, std::move(device)));
     uint16_t result = 0;
     ASSERT_EQ(com_install(1, result), 0);
     console_.deliver = [this](const std::string& bytes) { Receive(bytes); };
@@ -63,7 +62,7 @@ class AnsiLine : public testing::Test {
   void TearDown() override {
     com_deinstall();
     ResetComDriver();
-    ResetPortBus();
+    com_reset_ports();
     SetConsole(nullptr);
   }
 
@@ -86,7 +85,7 @@ class AnsiLine : public testing::Test {
 
   LineConsole console_;
   TestLine* line_ = nullptr;
-  std::unique_ptr<AttachedUart> uart_;
+  std::unique_ptr<ComTestUart> uart_;
   Sink sink_;
 };
 

@@ -1,6 +1,6 @@
-// Line devices for tests of the serial path. TestLine is for synchronous UARTs (AttachUart with
-// UartMode::kSynchronous): the test queues what the line receives and reads what was sent, all
-// in its own thread. PipeLine is for threaded UARTs: it reads and writes pipes, so that the
+// Line devices for tests of the serial path. TestLine is for synchronous UARTs (com_attach_uart
+// with ComUartMode::kSynchronous): the test queues what the line receives and reads what was sent,
+// all in its own thread. PipeLine is for threaded UARTs: it reads and writes pipes, so that the
 // service thread really polls and the test talks to it through the other ends.
 #pragma once
 

@@ -20,10 +20,9 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "platform/pc/io_ports.h"
 #include "platform/wake.h"
 #include "serial/com.h"
-#include "serial/com_driver.h"
+#include "serial/com_ports.h"
 #include "session/terminal_state.h"
 #include "support/live_console.h"
 #include "support/pty_pair.h"
@@ -88,7 +87,7 @@ class TransferTest : public testing::Test {
     Pump();  // what is still in the transmit ring goes out at once
     com_deinstall();
     ResetComDriver();
-    ResetPortBus();
+    com_reset_ports();
     unsetenv("HARBELIN_COM2");
     SetConsole(nullptr);
   }
@@ -97,7 +96,7 @@ class TransferTest : public testing::Test {
   void UseTestLine() {
     auto device = std::make_unique<TestLine>();
     line = device.get();
-    uart = std::make_unique<AttachedUart>(AttachUart(2, std::move(device)));
+    uart = std::make_unique<ComTestUart>(com_attach_uart(2, std::move(device)));
     Install();
     console.on_wait = [this] { Pump(); };
   }
@@ -108,14 +107,14 @@ class TransferTest : public testing::Test {
     ASSERT_TRUE(pty->ok()) << "socat made no ptys";
     setenv("HARBELIN_COM2", pty->device().c_str(), 1);
     console.real_time = true;
-    ResetPortBus();
+    com_reset_ports();
     Install();
   }
   // COM 2 on a raw TCP line to the board.
   void UseTcp(const TestBoard& board) {
     setenv("HARBELIN_COM2", ("tcp:127.0.0.1:" + std::to_string(board.port())).c_str(), 1);
     console.real_time = true;
-    ResetPortBus();
+    com_reset_ports();
     Install();
     ASSERT_TRUE(board.WaitConnections(1));
   }
@@ -123,7 +122,7 @@ class TransferTest : public testing::Test {
   void UseModem() {
     unsetenv("HARBELIN_COM2");
     console.real_time = true;
-    ResetPortBus();
+    com_reset_ports();
     Install();
     com_raise_dtr();
   }
@@ -158,9 +157,8 @@ class TransferTest : public testing::Test {
   // Drops DTR until ended() says the call is over.
   void HangUp(const std::function<bool()>& ended) {
     com_lower_dtr();
-    // A change of DTR alone does not wake the UART's service thread on an idle line; arming the
-    // transmit interrupt (which disarms itself, the ring being empty) does.
-    PortOut(kComPorts[1].base + 1, PortIn(kComPorts[1].base + 1) | 0x02);
+    // A change of DTR alone does not wake the UART's service thread on an idle line.
+    com_wake_line();
     EXPECT_TRUE(ended());
     com_raise_dtr();
   }
@@ -205,14 +203,14 @@ class TransferTest : public testing::Test {
   ScopedWorkDir work_dir;
   LiveConsole console;
   TestLine* line = nullptr;
-  std::unique_ptr<AttachedUart> uart;
+  std::unique_ptr<ComTestUart> uart;
   std::unique_ptr<PtyPair> pty;
 
  private:
   void Install() {
     ResetComDriver();
     uint16_t result = 99;
-    ASSERT_EQ(com_install(2, result), 0) << NoHardwareReason(2);
+    ASSERT_EQ(com_install(2, result), 0) << com_no_hardware_reason(2);
   }
 };
 
