@@ -11,8 +11,6 @@
 namespace harbelin {
 namespace {
 
-constexpr size_t kCallWaitingOffset = 274;
-
 class DialingTrustTest : public DialingTmuxTest {
  protected:
   static DialEntry Secret(const std::string& name, uint16_t port, const std::string& password) {
@@ -47,7 +45,11 @@ class DialingTrustTest : public DialingTmuxTest {
 // On line with the first board, three ways through the directory that dial nothing, then a dial
 // of the second board that hangs up the first: each time F6 and F5 go to the board on line.
 TEST_F(DialingTrustTest, EachBoardGetsOnlyItsOwnSecretsAndNoDialCommand) {
-  ASSERT_TRUE(MakeConfig({{kCallWaitingOffset, 1}, {kStatusLineOffset, 1}, {kKeepLogOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) {
+    c.CallWaiting = true;
+    c.StatusLine = true;
+    c.KeepLog = true;
+  }));
   TestBoard alpha(TestBoard::Telnet::kBinary), bravo(TestBoard::Telnet::kBinary);
   PutDirectory({Secret("Alpha Board", alpha.port(), "alpha-pw"),
                 Secret("Bravo Board", bravo.port(), "bravo-pw")});
@@ -126,7 +128,7 @@ class DialAfterStartTest : public DialingTrustTest,
 // at start-up) dials only once the OK has come, and once only: the OK is not taken for the
 // dial's result, so no second dial command reaches the board once it is connected.
 TEST_P(DialAfterStartTest, DialsOnceTheModemHasAnsweredTheInitString) {
-  ASSERT_TRUE(MakeConfig({{kRedialPauseOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.RedialPause = 1; }));
   board_.emplace();
   PutDirectory({Board("Modem Board", "5551234")});
   WriteWholeFile(dir_ / "dial.scr", "#DIAL 1\r\n");

@@ -5,6 +5,7 @@
 #ifndef HARBELIN_TESTS_E2E_HARBELIN_TMUX_FIXTURE_H
 #define HARBELIN_TESTS_E2E_HARBELIN_TMUX_FIXTURE_H
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -12,12 +13,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "config/config_record.h"
 #include "config/dial_entry.h"
 #include "gtest/gtest.h"
 #include "platform/dos/dos_system.h"
@@ -35,10 +37,6 @@ inline const std::string kSplashPrompt = "Press any key to continue...";
 // Row 1 with the bar open; capture-pane drops the trailing blanks.
 inline const std::string kBarRow = "  Dial  File  Modem  Screen  Other  eXit";
 inline const std::string kStatusHead = " Harbelin │ On-Line  │  2400 │  F1 - Help  │";
-
-// Where the fields that the tests change lie in harbelin.cnf.
-inline constexpr size_t kRedialPauseOffset = 269, kPortOffset = 271, kStatusLineOffset = 276,
-                        kKeepLogOffset = 281;
 
 inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -180,8 +178,8 @@ class HarbelinTmuxTest : public ::testing::Test {
   }
 
   // Runs the program once with the built-in modem and leaves it, so that it writes its files;
-  // then puts each value at its offset in harbelin.cnf.
-  ::testing::AssertionResult MakeConfig(std::initializer_list<std::pair<size_t, uint8_t>> values) {
+  // then edit changes the settings of the harbelin.cnf it wrote, which is written back.
+  ::testing::AssertionResult MakeConfig(const std::function<void(ConfigRecord&)>& edit = nullptr) {
     Start();
     if (auto passed = PassSplash(); !passed) return passed;
     pane_->Keys("M-x");
@@ -191,13 +189,24 @@ class HarbelinTmuxTest : public ::testing::Test {
       return ::testing::AssertionFailure() << "first run ended with " << code;
     }
     pane_.reset();
-    std::fstream cnf(dir_ / "harbelin.cnf", std::ios::in | std::ios::out | std::ios::binary);
-    for (const auto& [offset, value] : values) {
-      cnf.seekp(static_cast<std::streamoff>(offset));
-      cnf.put(static_cast<char>(value));
-    }
-    if (!cnf) return ::testing::AssertionFailure() << "cannot patch harbelin.cnf";
+    std::optional<ConfigRecord> config = ReadConfig();
+    if (!config) return ::testing::AssertionFailure() << "harbelin.cnf is not a settings record";
+    if (edit) edit(*config);
+    std::array<uint8_t, kConfigRecordSize> image{};
+    EncodeConfig(*config, image);
+    std::ofstream cnf(dir_ / "harbelin.cnf", std::ios::binary | std::ios::trunc);
+    cnf.write(reinterpret_cast<const char*>(image.data()), image.size());
+    if (!cnf) return ::testing::AssertionFailure() << "cannot write harbelin.cnf";
     return ::testing::AssertionSuccess();
+  }
+
+  // The settings in harbelin.cnf as the program wrote them; none when it is not 512 bytes.
+  std::optional<ConfigRecord> ReadConfig() const {
+    const std::string written = ReadWholeFile(dir_ / "harbelin.cnf");
+    std::array<uint8_t, kConfigRecordSize> image{};
+    if (written.size() != image.size()) return std::nullopt;
+    std::copy(written.begin(), written.end(), image.begin());
+    return DecodeConfig(image);
   }
 
   const StyledCell& Cell(const std::vector<std::vector<StyledCell>>& styled, int col,

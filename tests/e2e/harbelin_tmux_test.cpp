@@ -55,7 +55,7 @@ TEST_F(HarbelinTmuxTest, FirstStartMakesItsFilesWaitsAtTheSplashAndInitialisesTh
   ASSERT_EQ(cnf.size(), 512u);
   EXPECT_EQ(cnf.substr(1, 23), "\x16" + kInit);
   EXPECT_EQ(cnf.substr(267, 2), "\x60\x09"s);  // 2400 baud
-  EXPECT_EQ(cnf[kPortOffset], 2);
+  EXPECT_EQ(cnf[271], 2);                      // com 2
   EXPECT_TRUE(Contains(ReadWholeFile(dir_ / "harbelin.hlp"), "##30\r\n"));
 
   // The splash stays until a key comes, and the line is opened only after it.
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, HarbelinModemTest,
                          });
 
 TEST_F(HarbelinTmuxTest, PortFiveEndsWithTheReasonTheErrorBoxAndTheFarewell) {
-  ASSERT_TRUE(MakeConfig({{kPortOffset, 5}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.Port = 5; }));
   Start();
   ASSERT_TRUE(SplashShown());
   pane_->Keys("Space");
@@ -396,7 +396,7 @@ TEST_F(HarbelinTmuxTest, AFullDiskLeavesNoEmptyFileAndTheNextStartRuns) {
 // happens, and the time of the call counting. A call that was not dialled from the directory
 // leaves no trace in the call log.
 TEST_F(HarbelinTmuxTest, StatusLineShowsTheLineTheClockAndTheCallTime) {
-  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.StatusLine = true; }));
   board_.emplace();
   Start(TcpLine());
   ASSERT_TRUE(PassSplash());
@@ -633,7 +633,7 @@ TEST_F(HarbelinTmuxTest, FirstStartGoesThroughSetupAndSavesWhatEachSubScreenChan
 // Alt-S later on: the status line switched on in the miscellaneous questions shows as soon as
 // setup is left, also when the changes are not saved; the file then stays as it was.
 TEST_F(HarbelinTmuxTest, AltSSwitchesTheStatusLineOnAndNKeepsTheFile) {
-  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 0}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.StatusLine = false; }));
   const std::string before = ReadWholeFile(dir_ / "harbelin.cnf");
   Start();
   ASSERT_TRUE(PassSplash());
@@ -769,7 +769,7 @@ std::string PasteMegabyte(const fs::path& dir, const TmuxPane& pane) {
 // Alt-V tells a telnet board the output window's new height, 80x49 above the status line, and
 // 80x24 again on the way back; the status line moves to the last row.
 TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
-  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.StatusLine = true; }));
   board_.emplace(TestBoard::Telnet::kWindowSize);
   Start("", {.rows = 51});
   ASSERT_TRUE(PassSplash());
@@ -793,7 +793,7 @@ TEST_F(HarbelinTmuxTest, AltVTellsATelnetBoardTheNewHeight) {
 // asks the pty), and Alt-H ends the call.
 TEST_F(HarbelinTmuxTest, DialsAnSshBoardTrustingItsKeyOnTheFirstCall) {
   if (const std::string why = TestSshd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.StatusLine = true; }));
   TestSshd sshd;
   Start("", {.rows = 51});
   ASSERT_TRUE(PassSplash());
@@ -849,7 +849,7 @@ TEST_F(HarbelinTmuxTest, AnSshBoardsPromptIsAnsweredInABoxWithoutEcho) {
 
 // In a terminal of 25 rows Alt-V says in a box that 50 lines do not fit, and the screen stays.
 TEST_F(HarbelinTmuxTest, AltVInATerminalTooSmallFor50LinesSaysSo) {
-  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.StatusLine = true; }));
   board_.emplace();
   Start(TcpLine());
   ASSERT_TRUE(PassSplash());
@@ -931,7 +931,11 @@ TEST_F(HarbelinTmuxTest, AMegabytePasteArrivesWhole) {
 // Dialling from the directory: the program, its directory file and its call log as a user
 // finds them, with the built-in modem or a modem played by the board on a tcp: line.
 TEST_F(DialingTmuxTest, TwoMarkedBoardsTheFirstBusyTheSecondAnswersAndTheCallIsBooked) {
-  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}, {kKeepLogOffset, 1}, {kRedialPauseOffset, 3}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) {
+    c.StatusLine = true;
+    c.KeepLog = true;
+    c.RedialPause = 3;
+  }));
   uint16_t nobody = 0;
   {
     TestBoard gone;  // a loopback port where nothing listens any more
@@ -1025,7 +1029,10 @@ class DialingSignalTest : public DialingTmuxTest, public ::testing::WithParamInt
 // plus the signal. After a hang-up of the terminal nothing is drawn.
 TEST_P(DialingSignalTest, EndsACallBooksItAndGivesTheTerminalBack) {
   const int sig = GetParam();
-  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 1}, {kKeepLogOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) {
+    c.StatusLine = true;
+    c.KeepLog = true;
+  }));
   board_.emplace(TestBoard::Telnet::kBinary);
   PutDirectory({Board("Test Board", "127.0.0.1:" + std::to_string(board_->port()))});
   StartWithPid();
@@ -1068,7 +1075,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, DialingSignalTest,
 // The board plays a modem with numeric results. Text that it sent while the directory was open
 // and the ring full (a CONNECT code at its end) is not read as the result of the first dial.
 TEST_F(DialingTmuxTest, AModemWithNumericResultsOnATcpLine) {
-  ASSERT_TRUE(MakeConfig({{kRedialPauseOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.RedialPause = 1; }));
   board_.emplace();
   PutDirectory({Board("Modem Board", "5551234")});
   Start(TcpLine());
@@ -1096,7 +1103,7 @@ TEST_F(DialingTmuxTest, AModemWithNumericResultsOnATcpLine) {
 }
 
 TEST_F(DialingTmuxTest, TheDialOptionDialsItsEntryAfterStartUp) {
-  ASSERT_TRUE(MakeConfig({{kKeepLogOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.KeepLog = true; }));
   board_.emplace(TestBoard::Telnet::kBinary);
   PutDirectory({Board("First", "127.0.0.1:1"),
                 Board("Second", "127.0.0.1:" + std::to_string(board_->port()))});
@@ -1117,7 +1124,7 @@ TEST_F(DialingTmuxTest, TheDialOptionDialsItsEntryAfterStartUp) {
 // both wait for; what the user types is all the board gets.
 TEST_F(DialingTmuxTest, ACallFromTheDirectoryStopsAWaitingScriptAndStartsNone) {
   board_.emplace(TestBoard::Telnet::kBinary);
-  ASSERT_TRUE(MakeConfig({}));
+  ASSERT_TRUE(MakeConfig());
   DialEntry entry = Board("Test Board", "127.0.0.1:" + std::to_string(board_->port()));
   entry.Script = "logon";
   PutDirectory({entry});

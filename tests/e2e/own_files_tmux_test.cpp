@@ -18,7 +18,7 @@ namespace {
 // call log cannot be written; the program and the call go on, and the box comes once.
 TEST_F(HarbelinTmuxTest, AReadOnlyDirectorySaysTheLogCannotBeWrittenAndTheCallGoesOn) {
   if (!CanMountTmpfs()) GTEST_SKIP() << "no tmpfs can be mounted here";
-  ASSERT_TRUE(MakeConfig({{kKeepLogOffset, 1}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.KeepLog = true; }));
   board_.emplace();
   StartScript(
       InNamespace("mkdir ro && mount -t tmpfs tmpfs ro && cp harbelin.* ro/ && "
@@ -55,7 +55,7 @@ TEST_F(HarbelinTmuxTest, AReadOnlyDirectorySaysTheLogCannotBeWrittenAndTheCallGo
 // A DefaultDirectory of "/" no longer ends start-up: a box says so, harbelin.DIR is used, and
 // saving setup mends the file, so that the next start shows no box.
 TEST_F(HarbelinTmuxTest, AnUnusableDirectoryIsSaidAtStartAndSetupMendsIt) {
-  ASSERT_TRUE(MakeConfig({{284, 1}, {285, '/'}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.DefaultDirectory = "/"; }));
   Start();
   ASSERT_TRUE(FailureBox(*pane_, "The dialing directory \"/\" cannot be used.",
                          "Harbelin uses harbelin.DIR"));
@@ -73,7 +73,9 @@ TEST_F(HarbelinTmuxTest, AnUnusableDirectoryIsSaidAtStartAndSetupMendsIt) {
   ASSERT_TRUE(WaitForBox("Exit Harbelin (Y/n)?")) << pane_->History();
   pane_->Keys("y");
   ASSERT_EQ(ExitCode(), 0) << pane_->History();
-  EXPECT_EQ(ReadWholeFile(dir_ / "harbelin.cnf").substr(284, 9), "\x08harbelin");
+  const std::optional<ConfigRecord> saved = ReadConfig();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->DefaultDirectory, "harbelin");
 
   pane_.reset();
   Start();

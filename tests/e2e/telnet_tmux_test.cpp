@@ -81,7 +81,7 @@ TEST_F(HarbelinTmuxTest, ATelnetServersSynchNeverShows) {
 // The board is told the rows it may write: the output window, without the status line. A board
 // on line hears each change, whether setup switches the status line or Alt-V the screen lines.
 TEST_F(HarbelinTmuxTest, ATelnetBoardIsToldTheRowsAboveTheStatusLine) {
-  ASSERT_TRUE(MakeConfig({{kStatusLineOffset, 0}}));
+  ASSERT_TRUE(MakeConfig([](ConfigRecord& c) { c.StatusLine = false; }));
   board_.emplace(TestBoard::Telnet::kWindowSize);
   Start("", {.rows = 51});
   ASSERT_TRUE(PassSplash());
