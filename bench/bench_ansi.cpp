@@ -120,7 +120,7 @@ void BM_ParserOnly(benchmark::State& state) {
     sequences += std::to_string(1 + i % 9) + "C";
   }
   Screen screen(25);
-  AnsiParser parser;
+  ClassicInterpreter parser;
   for (auto _ : state) {
     for (char c : sequences) parser.Feed(static_cast<uint8_t>(c), screen);
     benchmark::DoNotOptimize(screen.attr);

@@ -97,7 +97,7 @@ void BM_XModem1KReceive(benchmark::State& state) {
   SetConsole(&console);
   InitScreen();
   Config() = DefaultConfig();
-  Terminal.StartDirectory = dir.path().string();
+  TheTerminal.StartDirectory = dir.path().string();
   double wall = 0, cpu = 0;
   size_t received = 0;
   for (auto _ : state) {

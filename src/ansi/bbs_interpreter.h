@@ -1,7 +1,7 @@
 // The ANSI-BBS rendering of received bytes: text and escape sequences as today's boards and the
 // art scene's editors draw them, for the mode the user switches on. Like the classic interpreter
-// (ansi_parser.h) it is a state machine that does no I/O: the receiver (receiver.h) hands it the
-// text bytes it does not handle itself and every byte after an ESC.
+// (classic_interpreter.h) it is a state machine that does no I/O: the receiver (receiver.h) hands
+// it the text bytes it does not handle itself and every byte after an ESC.
 //
 // Text: TAB goes to the next multiple of 8 (the last column at most); a glyph written in the
 // window's last column leaves the cursor there, and only the next glyph wraps, so a full line

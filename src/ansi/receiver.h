@@ -2,10 +2,10 @@
 // time. A byte outside an escape sequence goes to the sink first (printer, capture, RecentText,
 // the download triggers), then acts on the screen: 0 shows a space, BEL rings, form feed clears
 // the window bright white on black, ESC starts a sequence, any other byte is shown. After ESC
-// the next byte decides: "[" hands the rest of the sequence to the interpreter (ansi_parser.h),
-// any other shows ESC and that byte. The bytes of a sequence reach only the screen and, as its
-// text, the sink. No I/O here: the terminal loop, the tests, the fuzzer and the benchmark all
-// push bytes through this same code.
+// the next byte decides: "[" hands the rest of the sequence to the interpreter
+// (classic_interpreter.h), any other shows ESC and that byte. The bytes of a sequence reach only
+// the screen and, as its text, the sink. No I/O here: the terminal loop, the tests, the fuzzer and
+// the benchmark all push bytes through this same code.
 //
 // In the ANSI-BBS mode (AnsiMode, kept by session/ansi_mode.h) the bytes shown and every byte after
 // an ESC go to the ANSI-BBS interpreter instead (bbs_interpreter.h), and form feed keeps the
@@ -17,13 +17,13 @@
 #include <span>
 #include <string_view>
 
-#include "ansi/ansi_parser.h"
 #include "ansi/bbs_interpreter.h"
+#include "ansi/classic_interpreter.h"
 #include "platform/console/screen.h"
 
 namespace harbelin {
 
-// Which interpreter draws the bytes: the classic one (ansi_parser.h) or the ANSI-BBS one.
+// Which interpreter draws the bytes: the classic one (classic_interpreter.h) or the ANSI-BBS one.
 enum class AnsiMode : uint8_t { kClassic, kBbs };
 
 class ReceiveSink {
@@ -53,7 +53,7 @@ class ReceiveSink {
 class Receiver {
  public:
   // The interpreters' states kept between sequences (BoldOn, the saved cursor).
-  AnsiParser parser;
+  ClassicInterpreter parser;
   BbsInterpreter bbs;
 
   AnsiMode Mode() const { return mode_; }

@@ -46,7 +46,7 @@ uint8_t RunMainMenu() {
   uint8_t scan_code = scan::kF10;
   switch (choice) {
     case 0:
-      Terminal.MenuRequest = false;
+      TheTerminal.MenuRequest = false;
       scan_code = 0;
       break;
     case 1:

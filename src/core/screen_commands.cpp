@@ -7,9 +7,9 @@
 #include "core/terminal.h"
 #include "platform/console/console.h"
 #include "serial/line_wait.h"
-#include "session/ansi.h"
 #include "session/ansi_mode.h"
 #include "session/key_table.h"
+#include "session/line_receiver.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 #include "ui/scrollback_view.h"
@@ -30,7 +30,7 @@ void ViewScrollback() {
   const ConfigRecord& config = Config();
   ScrollbackView view(TheConsole().scrollback(), live,
                       {config.StatusColor, config.MenuBarColor, config.DialogColor});
-  const bool take_received = !Terminal.ScriptRunning;
+  const bool take_received = !TheTerminal.ScriptRunning;
   do {
     view.Draw(Scr());
     while (take_received && !KeyPressed()) {

@@ -20,11 +20,11 @@
 #include "script/script.h"
 #include "serial/com.h"
 #include "serial/com_ports.h"
-#include "session/ansi.h"
 #include "session/ansi_mode.h"
 #include "session/call_question_box.h"
 #include "session/hang_up.h"
 #include "session/init_string.h"
+#include "session/line_receiver.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 #include "ui/help.h"
@@ -193,14 +193,14 @@ void StartUp(const std::vector<std::string>& args) {
   ResetTickCount();
   saved_exit_hook = GetExitHook();
   SetExitHook(ExitHandler);
-  Terminal.WasOnline = false;
-  Terminal.MenuRequest = false;
+  TheTerminal.WasOnline = false;
+  TheTerminal.MenuRequest = false;
   if (!FileExists("harbelin.mac")) {
     WriteLine("Harbelin.MAC not found --> Creating it.");
     CreateMacroFile();
   }
   ShowSplash();
-  Terminal.StartDirectory = GetCurrentDirectory();
+  TheTerminal.StartDirectory = GetCurrentDirectory();
   Window(1, 1, 80, Config().StatusLine ? 24 : 25);
   SetCallRows(Scr().Window().y2);
   ResetTerminalState();
@@ -208,7 +208,7 @@ void StartUp(const std::vector<std::string>& args) {
   SetCallAnswerer(AnswerInBox);
   InstallPort();
   ProgramLine();
-  Terminal.ExitRequested = false;
+  TheTerminal.ExitRequested = false;
   SetTextAttr(0x0F);
   if (!ansi_why.empty()) WriteLine(ansi_why);
   Banner();
@@ -245,9 +245,9 @@ void ConfirmExit() {
   OpenWindow(20, 12, 60, 14, dialog, 5);
   WriteCentered(20, 60, 13, dialog, "Exit Harbelin (Y/n)? ");
   uint8_t key = ReadExtKey().character;
-  Terminal.ExitRequested = key != 'N' && key != 'n';
+  TheTerminal.ExitRequested = key != 'N' && key != 'n';
   CloseWindow();
-  if (Terminal.ExitRequested) LeaveTerminal();
+  if (TheTerminal.ExitRequested) LeaveTerminal();
 }
 
 void ToggleScreenLines() {

@@ -5,8 +5,8 @@
 #include "config/config_record.h"
 #include "platform/console/console.h"
 #include "serial/com.h"
-#include "session/ansi.h"
 #include "session/call_booking.h"
+#include "session/line_receiver.h"
 #include "session/terminal_state.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
@@ -23,8 +23,8 @@ std::string Right(unsigned value, size_t width) {
 
 void DrawFlags(int row, uint8_t color) {
   const ConfigRecord& config = Config();
-  const bool flags[7] = {config.AddLineFeeds, config.LocalEcho,       Terminal.PrinterOn,
-                         Terminal.AlarmSet,   Terminal.ScriptRunning, Terminal.CaptureOn,
+  const bool flags[7] = {config.AddLineFeeds,  config.LocalEcho,          TheTerminal.PrinterOn,
+                         TheTerminal.AlarmSet, TheTerminal.ScriptRunning, TheTerminal.CaptureOn,
                          config.KeepLog};
   const uint8_t off = color & 0xF0;
   for (int i = 0; i < 7; ++i) {
@@ -42,7 +42,7 @@ void DrawFlags(int row, uint8_t color) {
 void RingAlarm() {
   const uint8_t dialog = Config().DialogColor;
   const WindowScope box(20, 13, 60, 15, dialog, 1);
-  WriteCentered(20, 60, 14, dialog, "It is now " + Terminal.AlarmTime + "!");
+  WriteCentered(20, 60, 14, dialog, "It is now " + TheTerminal.AlarmTime + "!");
   Console& console = TheConsole();
   while (!console.KeyPressed()) {
     console.Sound(500);
@@ -51,14 +51,14 @@ void RingAlarm() {
     console.Delay(100);
   }
   console.NoSound();
-  Terminal.AlarmSet = false;
+  TheTerminal.AlarmSet = false;
 }
 
 // The call's side of a refresh: books a call whose carrier has gone since the last refresh,
 // and notes the carrier for the next one. What the elapsed-time field then shows.
 enum class CallField { kBlank, kElapsed, kNone };
 CallField TrackCall(bool carrier) {
-  const bool was_online = Terminal.WasOnline;
+  const bool was_online = TheTerminal.WasOnline;
   if (BookEndedCall(carrier)) return CallField::kNone;
   return carrier || was_online ? CallField::kElapsed : CallField::kBlank;
 }
@@ -66,7 +66,7 @@ CallField TrackCall(bool carrier) {
 }  // namespace
 
 void UpdateStatusLine() {
-  Terminal.PassCount = 0;
+  TheTerminal.PassCount = 0;
   const ConfigRecord& config = Config();
   const uint8_t color = config.StatusColor;
   const int row = Scr().Window().y2 + 1;
@@ -91,11 +91,11 @@ void UpdateStatusLine() {
     WriteAt(67, row, color,
             " " + std::string(kBar) + " " + TimeString() + " " + std::string(kBar) + " ");
   }
-  if (Terminal.AlarmSet && TimeString() == Terminal.AlarmTime) RingAlarm();
+  if (TheTerminal.AlarmSet && TimeString() == TheTerminal.AlarmTime) RingAlarm();
 }
 
 void KeepCallBooks() {
-  Terminal.PassCount = 0;
+  TheTerminal.PassCount = 0;
   TrackCall(com_carrier());
 }
 

@@ -13,9 +13,9 @@
 #include "script/script_windows.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
-#include "session/ansi.h"
 #include "session/capture.h"
 #include "session/key_table.h"
+#include "session/line_receiver.h"
 #include "session/terminal_state.h"
 #include "transfer/transfer_menus.h"
 #include "ui/failure_box.h"
@@ -40,7 +40,7 @@ int64_t last_status_ms = kStatusDue;
 
 // Makes the next pass refresh the status line at once.
 void StatusDue() {
-  Terminal.PassCount = 40;
+  TheTerminal.PassCount = 40;
   last_status_ms = kStatusDue;
 }
 
@@ -61,7 +61,7 @@ class TerminalSink final : public ReceiveSink {
     trigger_.TakeRun(run);
   }
   void SequenceText(std::string_view text) override {
-    if (Terminal.CaptureOn && Config().CaptureAnsi) Capture(text);
+    if (TheTerminal.CaptureOn && Config().CaptureAnsi) Capture(text);
   }
   bool AddLineFeeds() override { return Config().AddLineFeeds; }
   void Answer(std::string_view bytes) override { com_tx_string(bytes); }
@@ -77,9 +77,9 @@ class TerminalSink final : public ReceiveSink {
   // Printer, capture and RecentText.
   static void Keep(std::span<const uint8_t> bytes) {
     for (uint8_t b : bytes) {
-      if (Terminal.PrinterOn) Print(b);
+      if (TheTerminal.PrinterOn) Print(b);
     }
-    if (Terminal.CaptureOn) {
+    if (TheTerminal.CaptureOn) {
       Capture(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     RememberReceived(bytes);
@@ -88,7 +88,7 @@ class TerminalSink final : public ReceiveSink {
   static void Print(uint8_t b) {
     DosStatus status = PrinterWrite(b);
     if (status.ok()) return;
-    Terminal.PrinterOn = false;
+    TheTerminal.PrinterOn = false;
     ShowFailure(Config().DialogColor, "The printer failed and is now off.", status.message());
   }
 };
@@ -96,7 +96,7 @@ TerminalSink sink;
 
 void KeyStep() {
   ExtKey key{0, 0};
-  if (Terminal.MenuRequest) {
+  if (TheTerminal.MenuRequest) {
     key.scan = RunMainMenu();
   } else {
     key = ReadExtKey();
@@ -117,15 +117,15 @@ void KeyStep() {
 // carrier.
 void Idle() {
   FlushCapture();
-  if (Terminal.PrinterOn) (void)PrinterFlush();
+  if (TheTerminal.PrinterOn) (void)PrinterFlush();
   Console& console = TheConsole();
-  if (Config().StatusLine || Terminal.AlarmSet) {
+  if (Config().StatusLine || TheTerminal.AlarmSet) {
     // The clock moved: refresh the status line now rather than 40 passes later.
     if (WaitForLine(console.MsToNextSecond()) == WaitResult::kTimeout) StatusDue();
     return;
   }
   // A change of the carrier ends the wait too: the next pass books a call that has ended.
-  const WaitResult woken = WaitForLineOrCarrier(console.IdleWaitMs(), Terminal.WasOnline);
+  const WaitResult woken = WaitForLineOrCarrier(console.IdleWaitMs(), TheTerminal.WasOnline);
   if (woken == WaitResult::kTimeout || (woken == WaitResult::kLine && com_rx_empty())) {
     StatusDue();
   }
@@ -137,7 +137,7 @@ void Idle() {
 void StatusStep() {
   const int64_t now = TheConsole().MonotonicMs();
   if (last_status_ms != kStatusDue && now - last_status_ms < kStatusMinMs) {
-    Terminal.PassCount = 0;
+    TheTerminal.PassCount = 0;
     return;
   }
   last_status_ms = now;
@@ -173,23 +173,23 @@ void ShowReceived(std::string_view bytes) {
 void TerminalPass() {
   // What the key and receive steps write goes under a script's message boxes.
   HideMessageBoxes();
-  if (Terminal.MenuRequest || KeyPressed()) {
+  if (TheTerminal.MenuRequest || KeyPressed()) {
     com_reading(false);
     KeyStep();
   }
-  if (++Terminal.PassCount >= 40) StatusStep();
-  const int steps = Terminal.ScriptRunning ? 1 : kStepsPerPass;
-  const size_t run = Terminal.ScriptRunning ? 1 : kRunBytes;
+  if (++TheTerminal.PassCount >= 40) StatusStep();
+  const int steps = TheTerminal.ScriptRunning ? 1 : kStepsPerPass;
+  const size_t run = TheTerminal.ScriptRunning ? 1 : kRunBytes;
   com_reading(true);
-  for (int taken = 0; taken < steps && !Terminal.ExitRequested && ReceiveStep(Scr(), run);
+  for (int taken = 0; taken < steps && !TheTerminal.ExitRequested && ReceiveStep(Scr(), run);
        ++taken) {
   }
-  if (!Terminal.ExitRequested) ShowMessageBoxes();  // the screen is left cleared at the end
-  if (Terminal.ScriptRunning) {
+  if (!TheTerminal.ExitRequested) ShowMessageBoxes();  // the screen is left cleared at the end
+  if (TheTerminal.ScriptRunning) {
     com_reading(false);
     ScriptStep();
   }
-  if (!Terminal.ExitRequested && !Terminal.MenuRequest && com_rx_empty() && !KeyPressed() &&
+  if (!TheTerminal.ExitRequested && !TheTerminal.MenuRequest && com_rx_empty() && !KeyPressed() &&
       !ScriptCanGoOn()) {
     com_reading(true);
     Idle();
@@ -202,7 +202,7 @@ void RunTerminalLoop() {
     UpdateStatusLine();
     last_status_ms = TheConsole().MonotonicMs();
   }
-  while (!Terminal.ExitRequested) TerminalPass();
+  while (!TheTerminal.ExitRequested) TerminalPass();
   com_reading(false);
 }
 

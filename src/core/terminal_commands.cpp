@@ -28,7 +28,7 @@ uint8_t Dialog() {
 }
 
 void ToggleCapture() {
-  if (Terminal.CaptureOn) {
+  if (TheTerminal.CaptureOn) {
     StopCapture();
     return;
   }
@@ -36,10 +36,10 @@ void ToggleCapture() {
 }
 
 void TogglePrinter() {
-  Terminal.PrinterOn = !Terminal.PrinterOn;
+  TheTerminal.PrinterOn = !TheTerminal.PrinterOn;
   const WindowScope box(20, 12, 60, 14, Dialog(), 5);
   WriteCentered(20, 60, 13, Dialog(),
-                Terminal.PrinterOn ? "Printer is now on." : "Printer is now off.");
+                TheTerminal.PrinterOn ? "Printer is now on." : "Printer is now off.");
   Delay(500);
 }
 
@@ -48,7 +48,7 @@ void DosShell() {
   WriteLine("Harbelin Drop to Dos - Type EXIT to return. . . ");
   WriteLine();
   RunCommandInterpreter("");
-  ChangeDirectory(Terminal.StartDirectory);
+  ChangeDirectory(TheTerminal.StartDirectory);
   CloseWindow();
 }
 
@@ -96,15 +96,15 @@ void ScreenDump() {
 }
 
 void Alarm() {
-  if (Terminal.AlarmSet) {
-    Terminal.AlarmSet = false;
+  if (TheTerminal.AlarmSet) {
+    TheTerminal.AlarmSet = false;
     return;
   }
   const WindowScope box(20, 12, 60, 15, Dialog(), 6);
   WriteLine("  Current time: " + TimeString());
   Write("  Set alarm to: ");
-  Terminal.AlarmTime = InputLineHelp("", 8, 201).substr(0, 8);
-  Terminal.AlarmSet = true;
+  TheTerminal.AlarmTime = InputLineHelp("", 8, 201).substr(0, 8);
+  TheTerminal.AlarmSet = true;
 }
 
 void SpeedMenu() {
@@ -157,7 +157,7 @@ void RegisterTerminalCommands() {
   RegisterKeyCommand(scan::kAltX, ConfirmExit);
   RegisterKeyCommand(scan::kF1, QuickHelp);
   RegisterKeyCommand(scan::kF6, [] { com_tx_string(CurrentEntry.Password.str() + "\r"); });
-  RegisterKeyCommand(scan::kF10, [] { Terminal.MenuRequest = true; });
+  RegisterKeyCommand(scan::kF10, [] { TheTerminal.MenuRequest = true; });
   for (uint8_t arrow : {scan::kUp, scan::kLeft, scan::kRight, scan::kDown}) RegisterArrow(arrow);
   RegisterKeyCommand(scan::kCtrlEnd, [] { com_tx(3); });
   RegisterKeyCommand(scan::kCtrlHome, ToggleCapture);

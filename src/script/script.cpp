@@ -28,7 +28,7 @@
 namespace harbelin {
 namespace {
 
-// The open script, while Terminal.ScriptRunning; its name as found and the number of the line
+// The open script, while TheTerminal.ScriptRunning; its name as found and the number of the line
 // last read, for messages.
 TextFile script_file;
 std::string script_name;
@@ -38,7 +38,7 @@ int script_line_number = 0;
 void ReportLine(std::string_view why) {
   ShowFailure(Config().DialogColor,
               "Script " + script_name + ", line " + std::to_string(script_line_number) + ": " +
-                  Terminal.ScriptLine,
+                  TheTerminal.ScriptLine,
               why);
 }
 
@@ -96,14 +96,14 @@ void UnderMessageBoxes(Write write) {
   ShowMessageBoxes();
 }
 
-// Carries out the line just read into Terminal.ScriptLine.
+// Carries out the line just read into TheTerminal.ScriptLine.
 void CarryOut(const ScriptInstruction& line) {
   const std::string& argument = line.argument;
   switch (line.command) {
     case ScriptCommand::kNone:
       break;
     case ScriptCommand::kWait:
-      Terminal.ScriptLine = Substitute(Terminal.ScriptLine);
+      TheTerminal.ScriptLine = Substitute(TheTerminal.ScriptLine);
       break;
     case ScriptCommand::kSend:
       Send(Substitute(argument));
@@ -153,7 +153,7 @@ void CarryOut(const ScriptInstruction& line) {
       SetSpeed(argument);
       break;
     case ScriptCommand::kCapt:
-      if (Terminal.CaptureOn) {
+      if (TheTerminal.CaptureOn) {
         StopCapture();
       } else {
         StartCapture(argument);
@@ -172,7 +172,7 @@ void CarryOut(const ScriptInstruction& line) {
 
 void StartScript(std::string_view stem) {
   // One script at a time: a start while one runs stops it and starts nothing.
-  if (Terminal.ScriptRunning) {
+  if (TheTerminal.ScriptRunning) {
     StopScript();
     return;
   }
@@ -185,19 +185,19 @@ void StartScript(std::string_view stem) {
   }
   script_name = name;
   script_line_number = 0;
-  Terminal.ScriptRunning = true;
-  Terminal.ScriptLine.clear();
+  TheTerminal.ScriptRunning = true;
+  TheTerminal.ScriptLine.clear();
 }
 
 void StopScript() {
-  if (!Terminal.ScriptRunning) return;
-  Terminal.ScriptRunning = false;
+  if (!TheTerminal.ScriptRunning) return;
+  TheTerminal.ScriptRunning = false;
   (void)script_file.TryClose();
 }
 
 void ScriptStep() {
-  if (!Terminal.ScriptRunning) return;
-  std::string& line = Terminal.ScriptLine;
+  if (!TheTerminal.ScriptRunning) return;
+  std::string& line = TheTerminal.ScriptLine;
   if (IsWaitLine(line) && WaitIsOver(line, RecentText())) line.clear();
   while (!script_file.Eof()) {
     if (IsWaitLine(line)) return;
@@ -210,19 +210,19 @@ void ScriptStep() {
       return;
     }
     CarryOut(ReadScriptLine(line));
-    if (!Terminal.ScriptRunning) return;  // #STOP
+    if (!TheTerminal.ScriptRunning) return;  // #STOP
   }
   StopScript();
 }
 
 bool ScriptCanGoOn() {
-  if (!Terminal.ScriptRunning) return false;
-  const std::string& line = Terminal.ScriptLine;
+  if (!TheTerminal.ScriptRunning) return false;
+  const std::string& line = TheTerminal.ScriptLine;
   return !IsWaitLine(line) || WaitIsOver(line, RecentText());
 }
 
 void ScriptKey() {
-  if (Terminal.ScriptRunning) {
+  if (TheTerminal.ScriptRunning) {
     StopScript();
     return;
   }
@@ -235,8 +235,8 @@ void ScriptKey() {
 
 void InitScript() {
   (void)script_file.TryClose();
-  Terminal.ScriptRunning = false;
-  Terminal.ScriptLine.clear();
+  TheTerminal.ScriptRunning = false;
+  TheTerminal.ScriptLine.clear();
   ForgetScriptWindows();
   // A board's script after its call has connected. A script still running is stopped and none
   // starts, but only when the board has one, so that an entry without a script file leaves a

@@ -42,29 +42,29 @@ int CallSeconds() {
 }
 
 bool BookEndedCall(bool carrier) {
-  const bool ended = !carrier && Terminal.WasOnline && CurrentRecord <= 127;
+  const bool ended = !carrier && TheTerminal.WasOnline && CurrentRecord <= 127;
   if (ended) BookCall();
   const bool now = com_carrier();
   if (!now) {
-    Terminal.CarrierSeenDown = true;
-    Terminal.CallKnown = false;
-  } else if (!Terminal.WasOnline && Terminal.CarrierSeenDown) {
-    Terminal.CallKnown = true;
+    TheTerminal.CarrierSeenDown = true;
+    TheTerminal.CallKnown = false;
+  } else if (!TheTerminal.WasOnline && TheTerminal.CarrierSeenDown) {
+    TheTerminal.CallKnown = true;
   }
-  Terminal.WasOnline = now;
+  TheTerminal.WasOnline = now;
   return ended;
 }
 
 bool CallOnLine() {
-  return Terminal.CallKnown && com_carrier();
+  return TheTerminal.CallKnown && com_carrier();
 }
 
 void NoteCallConnected() {
-  Terminal.CallKnown = true;
+  TheTerminal.CallKnown = true;
 }
 
 void NoteCallHungUp() {
-  Terminal.CallKnown = false;
+  TheTerminal.CallKnown = false;
 }
 
 }  // namespace harbelin

@@ -8,7 +8,7 @@ namespace harbelin {
 int CallSeconds();
 
 // A look at the line for the books, with the carrier as the caller found it: when it is off
-// though it was on at the last look (Terminal.WasOnline) and CurrentRecord names the board
+// though it was on at the last look (TheTerminal.WasOnline) and CurrentRecord names the board
 // called, "Disconnected, elapsed time" and the call's time go to the log, the seconds are added
 // to CurrentEntry and to the board's record, and CurrentRecord becomes none. A record deleted or
 // filled with another board during the call is not booked, and a log line of its own says so; a

@@ -13,7 +13,7 @@ ByteFile capture;
 
 void Checked(DosStatus status) {
   if (status.ok()) return;
-  Terminal.CaptureOn = false;
+  TheTerminal.CaptureOn = false;
   (void)capture.TryClose();
   ShowFailure(Config().DialogColor, "Capture failed and is now off.", status.message());
 }
@@ -27,23 +27,23 @@ bool StartCapture(const std::string& name) {
     ShowFailure(Config().DialogColor, "Cannot create capture file " + name, opened.message());
     return false;
   }
-  Terminal.CaptureOn = true;
+  TheTerminal.CaptureOn = true;
   return true;
 }
 
 void StopCapture() {
-  Terminal.CaptureOn = false;
+  TheTerminal.CaptureOn = false;
   DosStatus closed = capture.TryClose();
   if (!closed.ok())
     ShowFailure(Config().DialogColor, "Capture file could not be completed.", closed.message());
 }
 
 void Capture(std::string_view bytes) {
-  if (Terminal.CaptureOn) Checked(capture.TryWrite(bytes));
+  if (TheTerminal.CaptureOn) Checked(capture.TryWrite(bytes));
 }
 
 void FlushCapture() {
-  if (Terminal.CaptureOn) Checked(capture.TryFlush());
+  if (TheTerminal.CaptureOn) Checked(capture.TryFlush());
 }
 
 }  // namespace harbelin

@@ -8,7 +8,7 @@
 
 namespace harbelin {
 
-TerminalState Terminal;
+TerminalState TheTerminal;
 
 namespace {
 
@@ -41,9 +41,9 @@ std::string RecentText() {
 }
 
 void ResetTerminalState() {
-  std::string start_directory = Terminal.StartDirectory;
-  Terminal = TerminalState{};
-  Terminal.StartDirectory = start_directory;
+  std::string start_directory = TheTerminal.StartDirectory;
+  TheTerminal = TerminalState{};
+  TheTerminal.StartDirectory = start_directory;
   recent.fill(' ');
   recent_next = 0;
   CurrentEntry = EmptyEntry();

@@ -26,7 +26,7 @@ struct TerminalState {
   std::string TransferFileName;
   std::string StartDirectory;
 };
-extern TerminalState Terminal;
+extern TerminalState TheTerminal;
 
 // The last 80 bytes taken in the receive step, oldest first.
 std::string RecentText();

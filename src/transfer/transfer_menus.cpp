@@ -77,7 +77,7 @@ bool IsRegularFile(const std::string& path) {
 // Whether a path lies inside the download directory, links followed.
 bool InDownloadDirectory(const std::string& path) {
   char* real_file = realpath(path.c_str(), nullptr);
-  char* real_directory = realpath(DownloadDirectory(Terminal.StartDirectory).c_str(), nullptr);
+  char* real_directory = realpath(DownloadDirectory(TheTerminal.StartDirectory).c_str(), nullptr);
   const bool inside = real_file != nullptr && real_directory != nullptr &&
                       std::string_view(real_file).starts_with(std::string(real_directory) + "/");
   free(real_file);
@@ -152,18 +152,18 @@ bool RunBatch(const Batch& batch) {
   if (batch.name.empty()) {
     return fail("This protocol has no batch file.", "Name one in setup's external protocols.");
   }
-  const std::string path = FindBatch(batch.name, Terminal.StartDirectory);
+  const std::string path = FindBatch(batch.name, TheTerminal.StartDirectory);
   if (path.empty()) {
     return fail("Cannot find the batch file " + std::string(batch.name),
-                "It must be in " + Terminal.StartDirectory + " or named from /");
+                "It must be in " + TheTerminal.StartDirectory + " or named from /");
   }
   if (InDownloadDirectory(path)) {
     return fail("Cannot run " + std::string(batch.name),
                 "It is in the download directory, which a board can fill.");
   }
   if (batch.in_download_directory) {
-    const std::string directory = DownloadDirectory(Terminal.StartDirectory);
-    const DosStatus made = PrepareDownloadDirectory(Terminal.StartDirectory);
+    const std::string directory = DownloadDirectory(TheTerminal.StartDirectory);
+    const DosStatus made = PrepareDownloadDirectory(TheTerminal.StartDirectory);
     if (!made.ok()) return fail("Cannot make the download directory " + directory, made.message());
     if (!Enter(directory, batch.quiet)) return false;
   }
@@ -180,7 +180,7 @@ bool RunBatch(const Batch& batch) {
   if (!batch.heading.empty()) WriteLine(batch.heading);
   const RelayResult ran = RunOnTheLine(line);
   CloseWindow();
-  if (batch.in_download_directory) Enter(Terminal.StartDirectory);
+  if (batch.in_download_directory) Enter(TheTerminal.StartDirectory);
   TellEnd(ran.end);
   if (!ran.unread.empty() && Hooks.ShowReceived) Hooks.ShowReceived(ran.unread);
   // Alt-H still means what it means in the terminal.
@@ -206,8 +206,8 @@ void UploadMenu() {
       {"[A] - ASCII", "[X] - Xmodem CRC", "[K] - Xmodem 1K", "[Y] - Ymodem", "[Z] - Zmodem"},
       kUploadHot, table));
   if (choice == 0) return;
-  Terminal.TransferFileName = AskUploadFile();
-  const std::string& spec = Terminal.TransferFileName;
+  TheTerminal.TransferFileName = AskUploadFile();
+  const std::string& spec = TheTerminal.TransferFileName;
   if (spec.empty()) return;
   const UploadFiles files = ExpandUploadSpec(spec);
   if (!files.missing.empty()) {
@@ -268,7 +268,7 @@ void DownloadMenu() {
       break;
     default:
       batch.name = table[choice - 6].DownloadBatch.view();
-      batch.args = {Decimal(Config().Port), Decimal(Config().Baud), Terminal.TransferFileName};
+      batch.args = {Decimal(Config().Port), Decimal(Config().Baud), TheTerminal.TransferFileName};
       break;
   }
   RunBatch(batch);
@@ -280,7 +280,7 @@ void RunAutoDownload(AutoDownload kind) {
   if (kind == AutoDownload::kMpt) {
     batch.name = "mptdown.bat";
     // Without its batch file the signal is only text.
-    if (FindBatch(batch.name, Terminal.StartDirectory).empty()) return;
+    if (FindBatch(batch.name, TheTerminal.StartDirectory).empty()) return;
     // The signal's third-last byte, so that its bytes cannot start it a second time.
     ReplaceRecent(78, 0x40);
   } else if (kind == AutoDownload::kZmodem) {

@@ -211,13 +211,14 @@ void TransferStatus(std::string_view title, uint32_t total, uint32_t current,
 XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024) {
   XModemResult result;
   const uint8_t dialog = Config().DialogColor;
-  if (DosStatus made = PrepareDownloadDirectory(Terminal.StartDirectory); !made.ok()) {
-    result.reason = "Cannot make the download folder " + DownloadDirectory(Terminal.StartDirectory);
+  if (DosStatus made = PrepareDownloadDirectory(TheTerminal.StartDirectory); !made.ok()) {
+    result.reason =
+        "Cannot make the download folder " + DownloadDirectory(TheTerminal.StartDirectory);
     ShowFailure(dialog, result.reason, made.message());
     return result;
   }
   const std::string name = AskFileName();
-  Terminal.TransferFileName = name;
+  TheTerminal.TransferFileName = name;
   result.file_name = name;
   if (name.empty() || name.back() == '/') {
     result.reason = "No file name was given.";

@@ -23,7 +23,7 @@ struct XModemResult {
 
 // Checksum: (false, true, false); CRC and 1K: (true, true, true), since the sender picks the
 // size of each block (XModem-1K senders end a file with 128-byte blocks, and a receiver cannot
-// ask for either size). The name typed becomes Terminal.TransferFileName.
+// ask for either size). The name typed becomes TheTerminal.TransferFileName.
 XModemResult XModemReceive(bool crc, bool accept_128, bool accept_1024);
 
 // The texts of the transfer window (10, 7)-(70, 18) in the current output attribute: the title,

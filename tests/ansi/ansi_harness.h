@@ -43,7 +43,7 @@ class AnsiHarness final : public ReceiveSink {
   }
 
   Receiver receiver;
-  AnsiParser& parser = receiver.parser;
+  ClassicInterpreter& parser = receiver.parser;
   // The bytes a capture file would hold, and the final bytes of the sequences received.
   std::string capture;
   std::string answers;

@@ -89,7 +89,7 @@ TEST_F(MacrosTest, AMacroToALineThatTakesNothingStopsOnEscAltXOrAltH) {
     if (c.next_box != nullptr) {
       const std::string next = ScreenAtKey(box_key + 1);
       EXPECT_NE(next.find(c.next_box), std::string::npos) << next;
-      EXPECT_FALSE(Terminal.ExitRequested);
+      EXPECT_FALSE(TheTerminal.ExitRequested);
     }
     // Alt-H hangs up: DTR drops and comes back.
     EXPECT_EQ(line_->modem_changes > modem_changes, c.scan == scan::kAltH);

@@ -17,7 +17,7 @@ TEST_F(MainMenuTest, HangUpFromTheModemMenuThenTheBarComesBackUntilEsc) {
   console_.Key(27);
   Run();
   EXPECT_EQ(Sent(), "+++");
-  EXPECT_FALSE(Terminal.MenuRequest);
+  EXPECT_FALSE(TheTerminal.MenuRequest);
   EXPECT_EQ(WindowDepth(), 0);
   // The bar was read from three times: M, H in the pull-down, and Esc on the bar come back.
   ASSERT_EQ(console_.top_row_at_key.size(), 5u);  // F10 (2 codes), M, H, Esc
@@ -31,7 +31,7 @@ TEST_F(MainMenuTest, EscInAPullDownBringsTheBarBackAtDial) {
   console_.Key(27);  // leaves the bar
   Run();
   EXPECT_EQ(WindowDepth(), 0);
-  EXPECT_FALSE(Terminal.MenuRequest);
+  EXPECT_FALSE(TheTerminal.MenuRequest);
   EXPECT_EQ(Sent(), "");
   const std::string& bar = console_.top_row_at_key.back();
   EXPECT_EQ(bar.substr(1, kBar.size()), kBar);
@@ -43,7 +43,7 @@ TEST_F(MainMenuTest, ExitRefusedFromTheBar) {
   console_.Type("xn");
   console_.Key(27);
   Run();
-  EXPECT_FALSE(Terminal.ExitRequested);
+  EXPECT_FALSE(TheTerminal.ExitRequested);
   EXPECT_EQ(WindowDepth(), 0);
 }
 

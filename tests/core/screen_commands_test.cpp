@@ -3,7 +3,7 @@
 #include "core/screen_commands.h"
 
 #include "core/terminal_fixture.h"
-#include "session/ansi.h"
+#include "session/line_receiver.h"
 
 namespace harbelin {
 namespace {

@@ -25,7 +25,7 @@ class ScriptTest : public BoardTest {
     WriteWholeFile("t.scr", text);
     StopScript();
     StartScript("t");
-    ASSERT_TRUE(Terminal.ScriptRunning);
+    ASSERT_TRUE(TheTerminal.ScriptRunning);
     do {
       TerminalPass();
     } while (ScriptCanGoOn());
@@ -50,7 +50,7 @@ TEST_F(ScriptTest, TheBoardsScriptAnswersEachPromptOnlyOnceItHasWhollyArrived) {
                  "; Harbor Light\r\n#WAIT Name?\r\n#SEND $BOARD~m\r\n#WAIT Password:\r\n"
                  "#SEND $PASSWORD~m\r\n");
   Hooks.StartScript("LOGON");  // as the redialer does once the call is connected
-  ASSERT_TRUE(Terminal.ScriptRunning);
+  ASSERT_TRUE(TheTerminal.ScriptRunning);
   // The prompts come in pieces, in another letter case, after a colour sequence.
   const std::pair<std::string, std::string> kExchange[] = {
       {"Welcome to Harbor Light\r\n\x1b[1;33mYour nA", ""},
@@ -65,7 +65,7 @@ TEST_F(ScriptTest, TheBoardsScriptAnswersEachPromptOnlyOnceItHasWhollyArrived) {
     Receive(board);
     EXPECT_EQ(Sent(), answer) << "after " << board;
   }
-  EXPECT_FALSE(Terminal.ScriptRunning);
+  EXPECT_FALSE(TheTerminal.ScriptRunning);
 }
 
 TEST_F(ScriptTest, ScriptFilesAreFoundWithoutRegardToCaseAndReadLineByLine) {
@@ -78,15 +78,15 @@ TEST_F(ScriptTest, ScriptFilesAreFoundWithoutRegardToCaseAndReadLineByLine) {
     for (const char* stem : {"logon", "LOGON"}) {
       WriteWholeFile(file, text);
       StartScript(stem);
-      EXPECT_TRUE(Terminal.ScriptRunning) << file << " as " << stem;
+      EXPECT_TRUE(TheTerminal.ScriptRunning) << file << " as " << stem;
       TerminalPass();
       EXPECT_EQ(Sent(), sent) << file << " as " << stem;
-      EXPECT_FALSE(Terminal.ScriptRunning);
+      EXPECT_FALSE(TheTerminal.ScriptRunning);
       fs::remove(file);
     }
   }
   StartScript("logon");  // no file: nothing starts, nothing is said
-  EXPECT_FALSE(Terminal.ScriptRunning);
+  EXPECT_FALSE(TheTerminal.ScriptRunning);
   EXPECT_EQ(WindowDepth(), 0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(ScriptTest, WhereAScriptStopsAndWaits) {
   for (const auto& c : kCases) {
     RunScript(c.script);
     EXPECT_EQ(Sent(), c.sent) << c.script;
-    EXPECT_EQ(Terminal.ScriptRunning, c.waits) << c.script;
+    EXPECT_EQ(TheTerminal.ScriptRunning, c.waits) << c.script;
     StopScript();
   }
 }
@@ -218,7 +218,7 @@ TEST_F(ScriptTest, ASendToALineThatTakesNothingStopsTheScriptOnEscOrAltJButNotOn
     ClrScr();
     RunScriptByKey(script);
     console_.on_wait = nullptr;
-    EXPECT_FALSE(Terminal.ScriptRunning);
+    EXPECT_FALSE(TheTerminal.ScriptRunning);
     EXPECT_EQ(Screen().find("after") != std::string::npos, c.scan == 0) << Screen();
     if (c.reason != nullptr) {
       const std::string box = ScreenAtKey(KeysRead() - 1);
@@ -241,18 +241,18 @@ TEST_F(ScriptTest, GetkTakesOneKeyAndAltJStartsAndStops) {
   EXPECT_EQ(ScreenAtKey(2).substr(81 * 10 + 20, 21), "Execute what script? ");
 
   RunScriptByKey("#WAIT never\n#SEND late");
-  EXPECT_TRUE(Terminal.ScriptRunning);
+  EXPECT_TRUE(TheTerminal.ScriptRunning);
   console_.Extended(scan::kAltJ);  // stops it without asking
   console_.Type("z");
   Run();
-  EXPECT_FALSE(Terminal.ScriptRunning);
+  EXPECT_FALSE(TheTerminal.ScriptRunning);
   EXPECT_EQ(Sent(), "z");
   Receive("never");
   EXPECT_EQ(Sent(), "");
   console_.Extended(scan::kAltJ);  // asks again
   console_.Type("\r");             // no name: nothing starts
   Run();
-  EXPECT_FALSE(Terminal.ScriptRunning);
+  EXPECT_FALSE(TheTerminal.ScriptRunning);
   EXPECT_EQ(WindowDepth(), 0);
 }
 
@@ -268,9 +268,9 @@ TEST_F(ScriptTest, DosRunsACommandThroughTheCommandInterpreter) {
 
 TEST_F(ScriptTest, CaptureTogglesAndNeverHoldsWhatWasSent) {
   RunScript("#CAPT Cap.txt\n#SEND $PASSWORD~m\n#WAIT end\n#CAPT other.txt\n#SEND done");
-  EXPECT_TRUE(Terminal.CaptureOn);
+  EXPECT_TRUE(TheTerminal.CaptureOn);
   Receive("abc end");
-  EXPECT_FALSE(Terminal.CaptureOn);
+  EXPECT_FALSE(TheTerminal.CaptureOn);
   Receive("more");
   EXPECT_EQ(Sent(), "s3cret\rdone");
   EXPECT_EQ(ReadWholeFile("Cap.txt"), "abc end");
@@ -279,7 +279,7 @@ TEST_F(ScriptTest, CaptureTogglesAndNeverHoldsWhatWasSent) {
 
 TEST_F(ScriptTest, ACaptureFileThatCannotBeCreatedShowsABoxAndTheScriptGoesOn) {
   RunScriptByKey("#CAPT no/such/x.txt\n#SEND after", " ");
-  EXPECT_FALSE(Terminal.CaptureOn);
+  EXPECT_FALSE(TheTerminal.CaptureOn);
   EXPECT_EQ(Sent(), "after");  // the key closed the box
   EXPECT_EQ(WindowDepth(), 0);
   ASSERT_EQ(KeysRead(), 5u);
@@ -292,7 +292,7 @@ TEST_F(ScriptTest, AReadErrorStopsTheScriptWithABoxNamingTheFile) {
   console_.Extended(scan::kAltJ);
   console_.Type("broken\r ");
   Run();
-  EXPECT_FALSE(Terminal.ScriptRunning);
+  EXPECT_FALSE(TheTerminal.ScriptRunning);
   EXPECT_EQ(WindowDepth(), 0);
   ASSERT_EQ(KeysRead(), 10u);
   EXPECT_NE(ScreenAtKey(9).find("Script broken.scr could not be read"), std::string::npos)
@@ -322,16 +322,16 @@ TEST_F(ScriptTest, AStartWhileAScriptRunsStopsItAndStartsNothing) {
   // An entry without a script file leaves the waiting script alone.
   StartScript("other");
   Hooks.StartScript("none");
-  EXPECT_TRUE(Terminal.ScriptRunning);
+  EXPECT_TRUE(TheTerminal.ScriptRunning);
   // The entry's script stops the waiting one, and does not start.
   Hooks.StartScript("board");
-  EXPECT_FALSE(Terminal.ScriptRunning);
+  EXPECT_FALSE(TheTerminal.ScriptRunning);
   TerminalPass();
   Receive("Name?");
   EXPECT_EQ(Sent(), "");
   StartScript("other");
   StartScript("board");
-  EXPECT_FALSE(Terminal.ScriptRunning);
+  EXPECT_FALSE(TheTerminal.ScriptRunning);
   StartScript("board");
   TerminalPass();
   EXPECT_EQ(Sent(), "new\r");
@@ -356,7 +356,7 @@ TEST_F(ScriptTest, MessageBoxesLieOverTheTerminalWhichGoesOnUnderThem) {
   EXPECT_EQ(WhereY(), 24);
   // Taken away, it leaves what the board wrote under it.
   Receive("go");
-  EXPECT_FALSE(Terminal.ScriptRunning);
+  EXPECT_FALSE(TheTerminal.ScriptRunning);
   EXPECT_EQ(ScriptWindowCount(), 0);
   EXPECT_EQ(WindowDepth(), 0);
   for (int row = 12; row <= 14; ++row) {
@@ -371,7 +371,7 @@ TEST_F(ScriptTest, LeavingTheProgramLeavesNoBoxOnTheClearedScreen) {
   console_.Extended(scan::kAltX);
   console_.Type("y");
   Run();
-  EXPECT_TRUE(Terminal.ExitRequested);
+  EXPECT_TRUE(TheTerminal.ExitRequested);
   EXPECT_EQ(console_.RowText(13), std::string(80, ' '));
 }
 

@@ -15,7 +15,7 @@
 #include "core/terminal_fixture.h"
 #include "serial/com.h"
 #include "serial/com_ports.h"
-#include "session/ansi.h"
+#include "session/line_receiver.h"
 #include "ui/text_helpers.h"
 
 namespace harbelin {

@@ -51,7 +51,7 @@ TEST_F(StatusLineTest, Layout) {
   EXPECT_EQ(At(45, 25).attr, 0x10);  // L off: black on the status background
   EXPECT_EQ(At(46, 25).attr, 0x1F);  // E on
   EXPECT_EQ(At(51, 25).attr, 0x1F);  // F on (KeepLog)
-  EXPECT_EQ(Terminal.PassCount, 0);
+  EXPECT_EQ(TheTerminal.PassCount, 0);
   line_->carrier = false;
   uart_->Pump();
   UpdateStatusLine();  // the carrier has just gone: the last duration stays
@@ -130,13 +130,13 @@ TEST_F(StatusLineTest, WithTheStatusLineOffACallThatEndsIsStillBooked) {
   DialedBoard("Board One");
   line_->carrier = true;
   uart_->Pump();
-  Terminal.PassCount = 39;
+  TheTerminal.PassCount = 39;
   TerminalPass();
   ResetTickCount();
   console_.Advance(65'000);
   line_->carrier = false;
   uart_->Pump();
-  Terminal.PassCount = 39;
+  TheTerminal.PassCount = 39;
   TerminalPass();
   EXPECT_EQ(ReadWholeFile("harbelin.log"),
             "05/07/93  9:06:09:  Disconnected, elapsed time  0:01:05\r\n");
@@ -160,7 +160,7 @@ TEST_F(StatusLineTest, WithTheStatusLineOffACallThatEndsWhileIdleIsBookedAtOnce)
     line_->carrier = false;
     uart_->Pump();
   };
-  Terminal.PassCount = 39;
+  TheTerminal.PassCount = 39;
   TerminalPass();  // notes the call, and sleeps until its carrier goes
   TerminalPass();  // books it
   EXPECT_EQ(ReadWholeFile("harbelin.log"),
@@ -278,21 +278,21 @@ TEST_F(StatusLineTest, ACallNotDialedFromTheDirectoryIsNotLogged) {
 }
 
 TEST_F(StatusLineTest, TheAlarmRingsUntilAKeyWhichThenActs) {
-  Terminal.AlarmSet = true;
-  Terminal.AlarmTime = " 9:05:03";
+  TheTerminal.AlarmSet = true;
+  TheTerminal.AlarmTime = " 9:05:03";
   console_.Extended(scan::kAltX);  // waiting when the alarm rings
   UpdateStatusLine();
-  EXPECT_FALSE(Terminal.AlarmSet);
+  EXPECT_FALSE(TheTerminal.AlarmSet);
   EXPECT_EQ(console_.tones.back(), 0u);   // silenced
   EXPECT_EQ(console_.PendingKeys(), 2u);  // the key is left for the terminal
   EXPECT_EQ(WindowDepth(), 0);
 }
 
 TEST_F(StatusLineTest, AnAlarmTypedWithoutTheLeadingBlankNeverRings) {
-  Terminal.AlarmSet = true;
-  Terminal.AlarmTime = "9:05:03";
+  TheTerminal.AlarmSet = true;
+  TheTerminal.AlarmTime = "9:05:03";
   UpdateStatusLine();
-  EXPECT_TRUE(Terminal.AlarmSet);
+  EXPECT_TRUE(TheTerminal.AlarmSet);
 }
 
 TEST_F(StatusLineTest, TheClockMovesWhileTheLoopIdles) {

@@ -87,7 +87,7 @@ class TerminalTest : public testing::Test {
   void Run() {
     for (int guard = 0; guard < 100000; ++guard) {
       uart_->Pump();
-      if (com_rx_empty() && console_.PendingKeys() == 0 && !Terminal.MenuRequest) break;
+      if (com_rx_empty() && console_.PendingKeys() == 0 && !TheTerminal.MenuRequest) break;
       TerminalPass();
     }
     uart_->Pump();

@@ -54,7 +54,7 @@ TEST_F(TerminalTest, EscapeSequencesOnScreenAndInTheCaptureFile) {
   console_.Extended(scan::kCtrlHome);  // capture on
   console_.Type("\r");                 // default name capture.txt
   Run();
-  ASSERT_TRUE(Terminal.CaptureOn);
+  ASSERT_TRUE(TheTerminal.CaptureOn);
   Config().CaptureAnsi = true;
   Receive("A\x1bX\x1b[1;31mB");
   Config().CaptureAnsi = false;
@@ -98,7 +98,7 @@ TEST_F(TerminalTest, AFloodEndsAsItWouldByteForByte) {
   console_.Type("\r");
   Run();
   Config().CaptureAnsi = true;
-  Terminal.PrinterOn = true;
+  TheTerminal.PrinterOn = true;
   Receive(bytes);
   console_.Extended(scan::kCtrlHome);  // off
   Run();
@@ -153,7 +153,7 @@ TEST_F(TerminalTest, KeysTypedWhileASequenceWaitsGoToTheLineUnchanged) {
     }
   };
   Receive("\x1b[1");
-  EXPECT_FALSE(Terminal.ExitRequested);
+  EXPECT_FALSE(TheTerminal.ExitRequested);
   EXPECT_EQ(WindowDepth(), 0);  // no exit question was asked
   EXPECT_EQ(Sent(), ExtBytes(scan::kAltX));
   EXPECT_EQ(At(1, 1), (Cell{'Z', 0x0C}));
@@ -227,8 +227,8 @@ TEST_F(TerminalTest, IdleWakesForTheClockOnlyWhileTheStatusLineOrAnAlarmNeedsIt)
                         Case{false, true, false}, Case{true, true, false}}) {
     SCOPED_TRACE(std::to_string(c.status_line) + std::to_string(c.alarm));
     Config().StatusLine = c.status_line;
-    Terminal.AlarmSet = c.alarm;
-    Terminal.AlarmTime = "23:59:59";
+    TheTerminal.AlarmSet = c.alarm;
+    TheTerminal.AlarmTime = "23:59:59";
     const int64_t before = console_.MonotonicMs();
     Receive("x");  // shown, and then the loop goes idle
     const int64_t slept = console_.MonotonicMs() - before;
@@ -265,7 +265,7 @@ TEST_F(TerminalTest, ACaptureFileThatCannotBeCreatedShowsABoxAndTheCallStays) {
   console_.Type("\b\b\b\b\b\b\b\b\b\b\bno/such/x\r");
   console_.Key(' ');  // the key that closes the box
   Run();
-  EXPECT_FALSE(Terminal.CaptureOn);
+  EXPECT_FALSE(TheTerminal.CaptureOn);
   EXPECT_EQ(WindowDepth(), 0);
   EXPECT_TRUE(com_carrier());
   EXPECT_EQ(Sent(), "");  // the key that closed the box did not reach the line
@@ -298,11 +298,11 @@ TEST_F(TerminalTest, AlarmSetAndCancelled) {
   console_.Extended(scan::kAltA);
   console_.Type(" 9:05:10\r");
   Run();
-  EXPECT_TRUE(Terminal.AlarmSet);
-  EXPECT_EQ(Terminal.AlarmTime, " 9:05:10");
+  EXPECT_TRUE(TheTerminal.AlarmSet);
+  EXPECT_EQ(TheTerminal.AlarmTime, " 9:05:10");
   console_.Extended(scan::kAltA);
   Run();
-  EXPECT_FALSE(Terminal.AlarmSet);
+  EXPECT_FALSE(TheTerminal.AlarmSet);
 }
 
 TEST_F(TerminalTest, ScreenDumpToAFileThatCannotBeWrittenShowsABox) {
@@ -339,7 +339,7 @@ TEST_F(TerminalTest, OwnFilesAreNeverOverwrittenByADumpOrACapture) {
     console_.Type(" ");  // the key that closes the box
     Run();
     EXPECT_TRUE(console_.ShownAtAKey("That is one of Harbelin's own files."));
-    EXPECT_FALSE(Terminal.CaptureOn);
+    EXPECT_FALSE(TheTerminal.CaptureOn);
     EXPECT_EQ(WindowDepth(), 0);
   }
   EXPECT_EQ(ReadWholeFile("harbelin.dir"), std::string(11000, 'd'));
@@ -432,7 +432,7 @@ TEST_F(TerminalTest, SendTextFileToALineThatTakesNothingStopsOnEsc) {
 }
 
 TEST_F(TerminalTest, AZmodemHeaderFromTheBoardRunsZdownInTheDownloadFolder) {
-  Terminal.StartDirectory = fs::current_path().string();
+  TheTerminal.StartDirectory = fs::current_path().string();
   Config().Port = 2;
   WriteWholeFile("zdown.bat", "#!/bin/sh\npwd > ../ran.txt; echo \"$1\" >> ../ran.txt\n");
   fs::permissions("zdown.bat", fs::perms::owner_all);
@@ -441,7 +441,7 @@ TEST_F(TerminalTest, AZmodemHeaderFromTheBoardRunsZdownInTheDownloadFolder) {
       "B00000000000000\r\x8a\x11");
   EXPECT_EQ(ReadWholeFile("ran.txt"), (fs::current_path() / "downloads").string() + "\n2\n");
   EXPECT_EQ(console_.suspends, 1);
-  EXPECT_EQ(fs::current_path().string(), Terminal.StartDirectory);
+  EXPECT_EQ(fs::current_path().string(), TheTerminal.StartDirectory);
 }
 
 TEST_F(TerminalTest, PgUpAndPgDnOpenTheTransferMenus) {

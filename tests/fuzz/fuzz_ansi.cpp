@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     harness.Feed(data[i]);
     Check(screen.CursorColumn() >= window.x1 && screen.CursorColumn() <= window.x2);
     Check(screen.CursorRow() >= window.y1 && screen.CursorRow() <= window.y2);
-    Check(harness.parser.Text().size() <= harbelin::AnsiParser::kMaxText);
+    Check(harness.parser.Text().size() <= harbelin::ClassicInterpreter::kMaxText);
     Check(harness.parser.Text().front() == '[');
     Check(harness.receiver.bbs.Text().size() <= harbelin::SequenceText::kMax);
     Check(harness.answers.size() <= 16 * i);

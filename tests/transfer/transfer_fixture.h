@@ -79,7 +79,7 @@ class TransferTest : public testing::Test {
     InitScreen();
     Config() = DefaultConfig();
     ResetTerminalState();
-    Terminal.StartDirectory = work_dir.path().string();
+    TheTerminal.StartDirectory = work_dir.path().string();
     Window(1, 1, 80, 24);
     SetTextAttr(0x07);
   }

@@ -61,7 +61,7 @@ TEST_F(TransferMenusTest, UploadWithAFixedProtocol) {
   EXPECT_EQ(console.RowText(1).substr(0, 28), "/c zup.bat 2 up file;x.zip  ");
   EXPECT_EQ(Calls(), Dir() + "\n2\nup file;x.zip\n");
   EXPECT_EQ(LogLines(), std::vector<std::string>{"Uploaded up file;x.zip"});
-  EXPECT_EQ(Terminal.TransferFileName, "up file;x.zip");
+  EXPECT_EQ(TheTerminal.TransferFileName, "up file;x.zip");
   EXPECT_EQ(console.at_suspend.size(), 1u);
   EXPECT_EQ(WindowDepth(), 0);
 }

@@ -84,7 +84,7 @@ TEST_F(XModemTest, LrzszSxOverAPty) {
       console.Type("got" + std::to_string(size) + "\r");
       const XModemResult result = Receive(v);
       EXPECT_EQ(WaitFor(sx), 0);
-      EXPECT_EQ(Terminal.TransferFileName, "downloads/got" + std::to_string(size));
+      EXPECT_EQ(TheTerminal.TransferFileName, "downloads/got" + std::to_string(size));
       ExpectReceived(result, original, v.block);
     }
   }

@@ -1,4 +1,4 @@
-#include "ansi/ansi_parser.h"
+#include "ansi/classic_interpreter.h"
 
 #include "ansi/pc_colours.h"
 
@@ -30,7 +30,7 @@ void ApplyColour(uint8_t param, uint8_t& attr, bool& bold_on) {
 
 }  // namespace
 
-void AnsiParser::Begin() {
+void ClassicInterpreter::Begin() {
   params_ = {1, 1, 1, 1, 1, 1, 1, 1};
   count_ = 0;
   digits_ = 0;
@@ -40,20 +40,20 @@ void AnsiParser::Begin() {
   text_.Append('[');
 }
 
-void AnsiParser::EndParameter() {
+void ClassicInterpreter::EndParameter() {
   // An empty parameter is not counted, and a ninth one is read and dropped.
   if (digits_ > 0 && count_ < static_cast<int>(params_.size())) params_[count_++] = value_;
   digits_ = 0;
   value_ = 0;
 }
 
-void AnsiParser::End(Screen& screen) {
+void ClassicInterpreter::End(Screen& screen) {
   EndParameter();
   ended_ = true;
   Execute(0, screen);
 }
 
-bool AnsiParser::Terminate(uint8_t b, Screen& screen) {
+bool ClassicInterpreter::Terminate(uint8_t b, Screen& screen) {
   EndParameter();
   // Every ECMA-48 final byte ends the sequence, also one we do not carry out, so that the text
   // after an unknown sequence is shown; any other byte only ends the parameter.
@@ -67,7 +67,7 @@ bool AnsiParser::Terminate(uint8_t b, Screen& screen) {
   return true;
 }
 
-void AnsiParser::Execute(uint8_t letter, Screen& screen) {
+void ClassicInterpreter::Execute(uint8_t letter, Screen& screen) {
   if (count_ == 0) {
     count_ = 1;
     if (letter == 'm' || letter == 'J' || letter == 'K') params_[0] = 0;

@@ -1,4 +1,4 @@
-#include "session/ansi.h"
+#include "session/line_receiver.h"
 
 #include <algorithm>
 

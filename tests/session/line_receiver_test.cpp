@@ -1,6 +1,6 @@
 // The interpreter on the line: bytes come through the serial driver as the line delivers them,
 // and keys typed meanwhile go to the line.
-#include "session/ansi.h"
+#include "session/line_receiver.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ TEST_F(AnsiLine, BoldAndTheSavedCursorLastUntilModuleStart) {
   Receive("34m");
   Escape("[");
   EXPECT_EQ(console_.screen().attr, 0x09);
-  EXPECT_EQ(TheReceiver().parser.SavedCursor, (AnsiParser::CursorPosition{7, 3}));
+  EXPECT_EQ(TheReceiver().parser.SavedCursor, (ClassicInterpreter::CursorPosition{7, 3}));
   AnsiModuleStart();
   EXPECT_FALSE(TheReceiver().parser.BoldOn);
   EXPECT_FALSE(TheReceiver().parser.SavedCursor.has_value());

@@ -1,4 +1,4 @@
-#include "ansi/ansi_parser.h"
+#include "ansi/classic_interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ const Case kCases[] = {
     {"A\0B"s, 6, 2, 0x1E, "xxA Bxxxxx", 0x1E},
 };
 
-TEST(AnsiParser, SequencesOnTheScreenAndInTheCapture) {
+TEST(ClassicInterpreter, SequencesOnTheScreenAndInTheCapture) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.input));
     Screen screen = StartScreen();
@@ -98,7 +98,7 @@ TEST(AnsiParser, SequencesOnTheScreenAndInTheCapture) {
   }
 }
 
-TEST(AnsiParser, ClearingAndPositionsKeepToTheWindow) {
+TEST(ClassicInterpreter, ClearingAndPositionsKeepToTheWindow) {
   Screen screen = StartScreen();
   ASSERT_TRUE(screen.SetWindow(11, 5, 20, 6));
   screen.GotoXY(9, 1);
@@ -111,7 +111,7 @@ TEST(AnsiParser, ClearingAndPositionsKeepToTheWindow) {
   harness.Feed("\e[2;9H\e[u\e[s");
   EXPECT_EQ(screen.CursorColumn(), 19);
   EXPECT_EQ(screen.CursorRow(), 6);
-  EXPECT_EQ(harness.parser.SavedCursor, (AnsiParser::CursorPosition{9, 2}));
+  EXPECT_EQ(harness.parser.SavedCursor, (ClassicInterpreter::CursorPosition{9, 2}));
   harness.Feed("\e[2J");
   EXPECT_EQ(screen.Get(11, 5), (Cell{' ', 0x1E}));
   EXPECT_EQ(screen.Get(20, 6), (Cell{' ', 0x1E}));
@@ -122,7 +122,7 @@ TEST(AnsiParser, ClearingAndPositionsKeepToTheWindow) {
   EXPECT_EQ(screen.CursorRow(), 5);
 }
 
-TEST(AnsiParser, BoldLastsUntilAResetAndBrightensAfterAFormFeed) {
+TEST(ClassicInterpreter, BoldLastsUntilAResetAndBrightensAfterAFormFeed) {
   Screen screen = StartScreen();
   AnsiHarness harness(screen);
   harness.Feed("\e[1m");
@@ -137,7 +137,7 @@ TEST(AnsiParser, BoldLastsUntilAResetAndBrightensAfterAFormFeed) {
   EXPECT_EQ(screen.attr, 0x02);
 }
 
-TEST(AnsiParser, AnOverlongSequenceKeepsItsStartAndFinalByte) {
+TEST(ClassicInterpreter, AnOverlongSequenceKeepsItsStartAndFinalByte) {
   Screen screen = StartScreen();
   AnsiHarness harness(screen);
   const std::string body(300, ';');
@@ -153,7 +153,7 @@ TEST(AnsiParser, AnOverlongSequenceKeepsItsStartAndFinalByte) {
   const std::string longest = "\e[" + std::string(253, '0') + "H";
   whole.Feed(longest);
   EXPECT_EQ(whole.capture, longest);
-  EXPECT_EQ(whole.parser.Text().size(), AnsiParser::kMaxText);
+  EXPECT_EQ(whole.parser.Text().size(), ClassicInterpreter::kMaxText);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The ANSI escape-sequence interpreter as a state machine. It is handed, one at a time, the bytes
 // that follow ESC "[" and carries the sequence out on a Screen when its final byte arrives. It
-// does no I/O, so the line (session/ansi.h), the tests and the fuzzer all drive the same code.
+// does no I/O, so the line (session/line_receiver.h), the tests and the fuzzer all drive the same
+// code.
 //
 // Sequences understood: cursor position H and f, moves A B C D, save s and restore u, erase to the
 // end of the line K, clear the window J, and colours m. Any other final byte (0x40 to 0x7E) ends
@@ -19,7 +20,7 @@
 
 namespace harbelin {
 
-class AnsiParser {
+class ClassicInterpreter {
  public:
   // A cursor position relative to the output window, 1-based.
   struct CursorPosition {
