@@ -58,6 +58,17 @@ bool TakePrefix(std::string_view& text, std::string_view prefix) {
   return true;
 }
 
+std::string DefaultPort(DialKind kind) {
+  switch (kind) {
+    case DialKind::kSsh:
+      return "22";
+    case DialKind::kRlogin:
+      return "513";
+    default:
+      return "23";
+  }
+}
+
 std::string_view Trim(std::string_view s) {
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -83,6 +94,10 @@ std::optional<DialTarget> ParseDialTarget(std::string_view text) {
   } else if (TakePrefix(text, "ssh:")) {
     target.kind = DialKind::kSsh;
     target.user = kDefaultSshUser;
+  } else if (TakePrefix(text, "rlogin:")) {
+    target.kind = DialKind::kRlogin;
+  }
+  if (target.kind == DialKind::kSsh || target.kind == DialKind::kRlogin) {
     if (const size_t at = text.find('@'); at != std::string_view::npos) {
       if (!IsUserName(text.substr(0, at))) return std::nullopt;
       target.user = std::string(text.substr(0, at));
@@ -111,7 +126,7 @@ std::optional<DialTarget> ParseDialTarget(std::string_view text) {
   if (target.kind == DialKind::kRaw && port.empty()) return std::nullopt;
   if (!IsHostName(host, bracketed) || (!port.empty() && !IsPort(port))) return std::nullopt;
   target.host = std::string(host);
-  target.port = !port.empty() ? std::string(port) : target.kind == DialKind::kSsh ? "22" : "23";
+  target.port = !port.empty() ? std::string(port) : DefaultPort(target.kind);
   return target;
 }
 

@@ -1,9 +1,10 @@
 // What the built-in modem connects to when a number is dialled: "host", "host:port",
-// "[v6 address]:port" (telnet, port 23 unless given), "raw:host:port" (plain TCP) or
-// "ssh:[user@]host[:port]" (SSH, user "bbs" and port 22 unless given). A number that is no host
-// name is looked up in the hosts file, harbelin.hosts in the current directory, whose lines read
-// "number target" with any of these targets; the punctuation of numbers is ignored there, and
-// lines that begin with '#' or ';' are comments.
+// "[v6 address]:port" (telnet, port 23 unless given), "raw:host:port" (plain TCP),
+// "ssh:[user@]host[:port]" (SSH, user "bbs" and port 22 unless given) or
+// "rlogin:[user@]host[:port]" (RLogin, the local login name and port 513 unless given). A number
+// that is no host name is looked up in the hosts file, harbelin.hosts in the current directory,
+// whose lines read "number target" with any of these targets; the punctuation of numbers is ignored
+// there, and lines that begin with '#' or ';' are comments.
 //
 // The text dialled only ever becomes a host name and a port for the resolver; it is never given
 // to a shell or used as a path.
@@ -16,20 +17,21 @@
 namespace harbelin {
 
 // How a call speaks to its board.
-enum class DialKind { kTelnet, kRaw, kSsh };
+enum class DialKind { kTelnet, kRaw, kSsh, kRlogin };
 
 struct DialTarget {
   std::string host;  // a host name or an address, without brackets
   std::string port;  // decimal, 1 to 65535
   DialKind kind = DialKind::kTelnet;
-  std::string user;  // the login name of an SSH call; empty for the others
+  std::string user;  // the login name of an SSH or RLogin call; empty for the others
   bool operator==(const DialTarget&) const = default;
 };
 
 // The login name of an SSH board dialled without one: what boards that let anyone in accept.
 inline constexpr std::string_view kDefaultSshUser = "bbs";
 
-// Parses a host with an optional port, "raw:host:port" or "ssh:[user@]host[:port]". Returns
+// Parses a host with an optional port, "raw:host:port", "ssh:[user@]host[:port]" or
+// "rlogin:[user@]host[:port]". Returns
 // nullopt when the text is no valid target (empty host, characters no host name has, a port
 // outside 1 to 65535, a user name of other characters than letters, digits, '.', '_' and '-').
 std::optional<DialTarget> ParseDialTarget(std::string_view text);

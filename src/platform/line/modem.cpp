@@ -68,6 +68,7 @@ void Modem::AddPollFds(std::vector<pollfd>& fds, bool) {
   if (socket_) {
     short events = 0;
     if (commands_.OnLine() && to_dte_.size() < kToDteLimit) events |= POLLIN;
+    if (rlogin_ && !link_) events |= POLLIN;  // the board's answer to the opening
     // A call held in command mode is not read, but its end must still be noticed.
     if (commands_.InCall() && !commands_.OnLine()) events |= POLLRDHUP;
     if (!to_board_.empty()) events |= POLLOUT;
@@ -92,7 +93,11 @@ void Modem::Service(const pollfd* fds, size_t count) {
     } else if (connector_ && p.fd == connector_->PollFd().fd) {
       connector_->Service(p.revents);
     } else if (socket_ && p.fd == socket_.get()) {
-      ServiceSocket(p.revents);
+      if (rlogin_ && !link_) {
+        ServiceRloginAnswer(now);
+      } else {
+        ServiceSocket(p.revents);
+      }
     }
   }
   FinishDial(now);
@@ -102,6 +107,7 @@ void Modem::Service(const pollfd* fds, size_t count) {
   if (link_) {
     link_->SetRows(g_rows.load());
     if (ssh_) ssh_->SetRows(g_rows.load());
+    if (rlogin_) rlogin_->SetRows(g_rows.load());
     FlushToBoard();
   }
 }
@@ -133,6 +139,20 @@ void Modem::ServiceSsh(const pollfd* fds, size_t count, int64_t now_ms) {
       CloseCall();
       commands_.CallFailed(CallFailure::kFailed, now_ms);
       TakeOutput();
+      break;
+  }
+}
+
+void Modem::ServiceRloginAnswer(int64_t now_ms) {
+  switch (rlogin_->ReadAnswer()) {
+    case RloginLink::Answer::kWaiting:
+      break;
+    case RloginLink::Answer::kAccepted:
+      Connected(now_ms);
+      break;
+    case RloginLink::Answer::kRefused:
+      CloseCall();
+      commands_.CallFailed(CallFailure::kFailed, now_ms);
       break;
   }
 }
@@ -171,6 +191,7 @@ size_t Modem::Send(const uint8_t* buf, size_t n) {
 
 void Modem::SetLine(const LineSettings& settings) {
   commands_.SetDteSpeed(settings.bps);
+  dte_bps_ = settings.bps;
 }
 
 void Modem::SetModemLines(bool dtr, bool) {
@@ -199,6 +220,7 @@ void Modem::Dial(const std::string& number) {
   if (kind_ == DialKind::kSsh) {
     login_ = {target->user, target->host, target->port, std::move(password)};
   }
+  rlogin_user_ = target->user;
   connector_ = std::make_unique<TcpConnector>(target->host, target->port);
 }
 
@@ -227,6 +249,10 @@ void Modem::FinishDial(int64_t now_ms) {
                                      KnownHostsFile(hosts_dir_), g_rows.load());
     return;
   }
+  if (kind_ == DialKind::kRlogin) {
+    rlogin_ = std::make_unique<RloginLink>(socket_.get(), rlogin_user_, dte_bps_, g_rows.load());
+    return;
+  }
   Connected(now_ms);
 }
 
@@ -240,7 +266,8 @@ void Modem::Connected(int64_t now_ms) {
 }
 
 ssize_t Modem::ReadCall(uint8_t* buf, size_t n) {
-  return ssh_ ? ssh_->Read(buf, n) : read(socket_.get(), buf, n);
+  if (ssh_) return ssh_->Read(buf, n);
+  return rlogin_ ? rlogin_->Read(buf, n) : read(socket_.get(), buf, n);
 }
 
 ssize_t Modem::WriteCall(const uint8_t* buf, size_t n) {
@@ -290,6 +317,7 @@ void Modem::CloseCall() {
   connector_.reset();
   link_.reset();
   ssh_.reset();
+  rlogin_.reset();
   socket_.Reset();
   to_board_.Clear();
   dial_failed_ = false;

@@ -397,8 +397,9 @@ TEST_F(ModemCommandsTest, ResetHangsUpAHeldCall) {
   EXPECT_FALSE(modem.Carrier());
 }
 
-TEST(DialTarget, ParsesHostsPortsRawAndSshTargets) {
-  constexpr DialKind kTelnet = DialKind::kTelnet, kRaw = DialKind::kRaw, kSsh = DialKind::kSsh;
+TEST(DialTarget, ParsesHostsPortsRawSshAndRloginTargets) {
+  constexpr DialKind kTelnet = DialKind::kTelnet, kRaw = DialKind::kRaw, kSsh = DialKind::kSsh,
+                     kRlogin = DialKind::kRlogin;
   struct Case {
     std::string_view text;
     std::optional<DialTarget> target;
@@ -413,6 +414,9 @@ TEST(DialTarget, ParsesHostsPortsRawAndSshTargets) {
       {"ssh:bbs.example.org", DialTarget{"bbs.example.org", "22", kSsh, "bbs"}},
       {"SSH:guest@bbs.example.org:2222", DialTarget{"bbs.example.org", "2222", kSsh, "guest"}},
       {"ssh:new.user_1@[::1]:22", DialTarget{"::1", "22", kSsh, "new.user_1"}},
+      {"rlogin:bbs.example.org", DialTarget{"bbs.example.org", "513", kRlogin, ""}},
+      {"RLOGIN:bob@bbs.example.org:2513", DialTarget{"bbs.example.org", "2513", kRlogin, "bob"}},
+      {"rlogin:a b@bbs.example.org", std::nullopt},
       {"ssh:@bbs.example.org", std::nullopt},
       {"ssh:a b@bbs.example.org", std::nullopt},
       {"ssh:a@b@bbs.example.org", std::nullopt},
