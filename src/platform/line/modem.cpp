@@ -250,7 +250,8 @@ void Modem::FinishDial(int64_t now_ms) {
     return;
   }
   if (kind_ == DialKind::kRlogin) {
-    rlogin_ = std::make_unique<RloginLink>(socket_.get(), rlogin_user_, dte_bps_, g_rows.load());
+    rlogin_ = std::make_unique<RloginLink>(socket_.get(), to_board_, rlogin_user_, dte_bps_,
+                                           g_rows.load());
     return;
   }
   Connected(now_ms);

@@ -11,7 +11,7 @@
 namespace harbelin {
 namespace {
 
-constexpr int kColumns = 80;
+constexpr uint8_t kColumns = 80;
 constexpr uint8_t kWindowSizeRequest = 0x80;
 
 std::string LocalUser() {
@@ -27,7 +27,8 @@ bool SendAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-RloginLink::RloginLink(int fd, std::string user, uint32_t bps, int rows) : fd_(fd), rows_(rows) {
+RloginLink::RloginLink(int fd, ByteQueue& to_board, std::string user, uint32_t bps, int rows)
+    : fd_(fd), to_board_(to_board), rows_(rows) {
   if (user.empty()) user = LocalUser();
   std::string opening(1, '\0');
   opening += user + '\0' + user + '\0' + "ansi-bbs/" + std::to_string(bps) + '\0';
@@ -70,19 +71,11 @@ void RloginLink::Control(uint8_t byte) {
 
 void RloginLink::SendWindowSize() {
   const int rows = std::clamp(rows_, 1, 0xFFFF);
-  const std::string size = {'\xFF',
-                            '\xFF',
-                            's',
-                            's',
-                            static_cast<char>(rows >> 8),
-                            static_cast<char>(rows & 0xFF),
-                            0,
-                            static_cast<char>(kColumns),
-                            0,
-                            0,
-                            0,
-                            0};
-  SendAll(fd_, size);
+  // Rows and columns, then the size in pixels, unknown (zero).
+  const uint8_t size[12] = {
+      0xFF, 0xFF,    's', 's', static_cast<uint8_t>(rows >> 8), static_cast<uint8_t>(rows & 0xFF),
+      0,    kColumns};
+  to_board_.Append(size, sizeof size);
 }
 
 }  // namespace harbelin

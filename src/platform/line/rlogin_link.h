@@ -14,13 +14,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/byte_queue.h"
+
 namespace harbelin {
 
 class RloginLink {
  public:
-  // Sends the opening on socket fd (non-blocking, urgent data inline), which must outlive the
-  // link. An empty user is the login name of the local user.
-  RloginLink(int fd, std::string user, uint32_t bps, int rows);
+  // Sends the opening on socket fd (non-blocking, urgent data inline); window sizes go into
+  // to_board, for the board after what waits there. Both must outlive the link. An empty user
+  // is the login name of the local user.
+  RloginLink(int fd, ByteQueue& to_board, std::string user, uint32_t bps, int rows);
 
   enum class Answer { kWaiting, kAccepted, kRefused };
   // Reads the board's answer to the opening, once the socket is readable: refused when the
@@ -38,6 +41,7 @@ class RloginLink {
   void SendWindowSize();
 
   int fd_;
+  ByteQueue& to_board_;
   int rows_;
   bool opened_ = false;      // the opening went out whole
   bool wants_size_ = false;  // the board asked for the window size
