@@ -35,7 +35,8 @@ constexpr const char* kHelp =
     "the directory outright.\n"
     "\n"
     "Environment:\n"
-    "  HARBELIN_COM1..4  the port: modem, DEVICE[,noflow], tcp:HOST:PORT or none\n"
+    "  HARBELIN_COM1..4  the port: modem, DEVICE[,noflow], tcp:HOST:PORT,\n"
+    "                    ip232:HOST:PORT or none\n"
     "  HARBELIN_DIR      the directory of the files, unless --dir names one\n"
     "  HARBELIN_ANSI     bbs or classic: the rendering to start in (F8 switches it)\n"
     "  HARBELIN_PRINTER  the printer: a file to append to, or |command\n"
@@ -48,7 +49,8 @@ constexpr const char* kHelp =
     "\n"
     "A port that is modem (or unset) is the built-in modem: ATDT host[:port] dials\n"
     "telnet. A DEVICE such as /dev/ttyUSB0 has RTS/CTS flow control; ',noflow' turns\n"
-    "it off. tcp:HOST:PORT is a raw TCP line; none is no port.\n";
+    "it off. tcp:HOST:PORT is a raw TCP line; ip232:HOST:PORT a modem emulator\n"
+    "(tcpser) with DTR and carrier carried in-band; none is no port.\n";
 
 }  // namespace
 

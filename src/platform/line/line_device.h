@@ -61,10 +61,10 @@ class LineDevice {
 };
 
 // Opens the device that stands behind COM port (1 to 4) as HARBELIN_COMn names it:
-// unset or "modem" the built-in modem, "none" nothing, "tcp:HOST:PORT" a raw TCP line, anything
-// else a serial device path, with RTS/CTS flow control unless ",noflow" follows it. Returns
-// null when there is no hardware; *why then says why in words a user understands ("" for
-// "none").
+// unset or "modem" the built-in modem, "none" nothing, "tcp:HOST:PORT" a raw TCP line,
+// "ip232:HOST:PORT" a modem emulator speaking ip232, anything else a serial device path, with
+// RTS/CTS flow control unless ",noflow" follows it. Returns null when there is no hardware; *why
+// then says why in words a user understands ("" for "none").
 std::unique_ptr<LineDevice> OpenLineDevice(int port, std::string* why);
 
 }  // namespace harbelin

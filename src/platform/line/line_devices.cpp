@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/line/ip232_device.h"
 #include "platform/line/line_device.h"
 #include "platform/line/modem.h"
 #include "platform/line/serial_device.h"
@@ -27,6 +28,11 @@ std::unique_ptr<LineDevice> OpenLineDevice(int port, std::string* why) {
   if (strcasecmp(setting.c_str(), "none") == 0) return nullptr;
   if (strncasecmp(setting.c_str(), "tcp:", 4) == 0) {
     std::unique_ptr<TcpDevice> line = TcpDevice::Open(setting.substr(4), why);
+    if (!line) *why = variable + ": " + *why;
+    return line;
+  }
+  if (strncasecmp(setting.c_str(), "ip232:", 6) == 0) {
+    std::unique_ptr<Ip232Device> line = Ip232Device::Open(setting.substr(6), why);
     if (!line) *why = variable + ": " + *why;
     return line;
   }

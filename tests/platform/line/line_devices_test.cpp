@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line/ip232_device.h"
 #include "platform/line/line_device.h"
 #include "platform/line/modem.h"
 #include "platform/line/tcp_device.h"
@@ -76,6 +77,9 @@ TEST_F(OpenLineDeviceTest, TheSettingChoosesTheDevice) {
   EXPECT_EQ(why, "HARBELIN_COM3: \"nowhere\" is not HOST:PORT");
   Peer peer;
   EXPECT_NE(dynamic_cast<TcpDevice*>(Open(("tcp:" + peer.address).c_str()).get()), nullptr);
+  EXPECT_NE(dynamic_cast<Ip232Device*>(Open(("ip232:" + peer.address).c_str()).get()), nullptr);
+  EXPECT_EQ(Open("ip232:nowhere"), nullptr);
+  EXPECT_EQ(why, "HARBELIN_COM3: \"nowhere\" is not HOST:PORT");
   EXPECT_EQ(OpenLineDevice(5, &why), nullptr);
   EXPECT_EQ(why, "there is no COM5");
 }
