@@ -1,6 +1,6 @@
 // The command line, read whole before the program touches anything: the start-up options that
 // act once the program runs (/DIAL=, /SCRIPT=, /V), the directory of the files, and the options
-// that only print (--help, --version).
+// that only print (--help, --version), and --import / --export, which run without the terminal.
 #pragma once
 
 #include <optional>
@@ -18,7 +18,9 @@ StartOption StartOptionOf(std::string_view arg);
 
 struct CommandLine {
   bool help = false, version = false;
-  std::optional<std::string> directory;    // --dir DIR or --dir=DIR
+  std::optional<std::string> directory;  // --dir DIR or --dir=DIR
+  // --import FILE, --export FILE (one of them at most) and the directory stem of --into NAME.
+  std::optional<std::string> import_file, export_file, into;
   std::vector<std::string> start_options;  // as typed, in their order
   // What was not understood, in words ("unknown option: -x"); empty when all was. Only the
   // first such argument is named.

@@ -1,19 +1,24 @@
 // Harbelin: a full-screen communications program for calling bulletin-board systems.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "config/config_record.h"
 #include "core/command_line.h"
 #include "core/data_directory.h"
 #include "core/startup.h"
+#include "dialing/board_import.h"
 #include "platform/console/terminal_console.h"
+#include "ui/text_helpers.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: harbelin [--dir DIR] [/DIAL=n] [/SCRIPT=name] [/V]\n"
+    "       harbelin [--dir DIR] --import FILE | --export FILE [--into NAME]\n"
     "       harbelin --help | --version\n";
 
 constexpr const char* kHelp =
@@ -25,6 +30,11 @@ constexpr const char* kHelp =
     "  /SCRIPT=name      run the script name.SCR after start\n"
     "  /V                start in 50-line mode\n"
     "  --dir DIR         keep the files in DIR, which must exist\n"
+    "  --import FILE     append the boards of FILE (a BBS list in INI form or CSV)\n"
+    "                    to the dialing directory, print what was done and exit\n"
+    "  --export FILE     write the dialing directory to FILE as CSV and exit\n"
+    "  --into NAME       import into or export from NAME.DIR (then NAME2.DIR, ...)\n"
+    "                    instead of the directory of the configuration\n"
     "  -h, --help        show this text and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -52,6 +62,30 @@ constexpr const char* kHelp =
     "it off. tcp:HOST:PORT is a raw TCP line; ip232:HOST:PORT a modem emulator\n"
     "(tcpser) with DTR and carrier carried in-band; none is no port.\n";
 
+// --import and --export, in the directory of the files; the file named is taken from where the
+// program was started.
+int RunListCommand(const harbelin::CommandLine& line, const harbelin::DataDirectory& directory) {
+  std::error_code failed;
+  const std::string file =
+      std::filesystem::absolute(line.import_file ? *line.import_file : *line.export_file, failed);
+  std::string stem = line.into.value_or("");
+  if (stem.size() > 4 && harbelin::UpperStr(stem.substr(stem.size() - 4)) == ".DIR") {
+    stem.resize(stem.size() - 4);
+  }
+  if (line.into && !harbelin::IsDirectoryStem(stem)) {
+    std::fprintf(stderr, "harbelin: --into names a directory file here, not %s\n",
+                 line.into->c_str());
+    return 2;
+  }
+  if (const std::string why = harbelin::EnterDataDirectory(directory); !why.empty()) {
+    std::fprintf(stderr, "harbelin: %s\n", why.c_str());
+    return 1;
+  }
+  if (stem.empty()) stem = harbelin::DirectoryStemInUse();
+  return line.import_file ? harbelin::ImportBoards(file, stem, stdout, stderr)
+                          : harbelin::ExportBoards(file, stem, stdout, stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +110,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "harbelin: %s\n", directory.error.c_str());
     return 1;
   }
+  if (line.import_file || line.export_file) return RunListCommand(line, directory);
   std::optional<harbelin::TerminalConsole> opened;
   try {
     opened.emplace();
