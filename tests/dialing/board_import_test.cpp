@@ -173,6 +173,30 @@ TEST(BoardImportTest, EntriesInUseStayAndExportThenImportGivesTheSameEntries) {
                                       "555-0002 rlogin:ray@three.example.org"}));
 }
 
+TEST(BoardImportTest, AnEntryWithANameOrANumberAloneIsInUseToo) {
+  ScopedWorkDir dir;
+  DirectoryEntries entries;
+  entries.fill(EmptyEntry());
+  for (size_t i = 0; i < kDirectoryEntries; ++i) {
+    const std::string text = "in use " + std::to_string(i);
+    if (i % 2) {
+      entries[i].Name = text;
+    } else {
+      entries[i].Number = text;
+    }
+  }
+  ASSERT_TRUE(DirectoryFile::Create("full.DIR", EmptyEntry(), Privacy::kOwnerOnly).ok());
+  ASSERT_TRUE(DirectoryFile::WriteAll("full.DIR", entries).ok());
+  WriteWholeFile("one.csv", "name,host,port,type,user,password\nOne,one.example.org,,telnet,,\n");
+  EXPECT_EQ(Capture(ImportBoards, "one.csv", "full").out,
+            "Added 1 boards to full2.DIR; skipped 0.\n");
+  const DirectoryEntries after = ReadPart("full.DIR");
+  for (size_t i = 0; i < kDirectoryEntries; ++i) {
+    EXPECT_EQ(Image(after[i]), Image(entries[i])) << i;
+  }
+  EXPECT_EQ(ReadPart("full2.DIR")[0].Name, "One");
+}
+
 TEST(BoardImportTest, AListThatCannotBeReadChangesNothing) {
   ScopedWorkDir dir;
   WriteWholeFile("no-header.csv", "One,one.example.org,,telnet,,\n");
