@@ -44,6 +44,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                ValueOption(args, i, "--import", "a file", line.import_file, line.error) ||
                ValueOption(args, i, "--export", "a file", line.export_file, line.error) ||
                ValueOption(args, i, "--into", "a directory name", line.into, line.error)) {
+      // taken with its value, or named in line.error
     } else if (StartOptionOf(arg) != StartOption::kNone) {
       line.start_options.push_back(arg);
     } else if (arg.starts_with('-') || arg.starts_with('/')) {
