@@ -253,28 +253,27 @@ std::string DialTextOf(const Board& board) {
 
 std::optional<Board> BoardOfDialText(std::string_view text) {
   if (IsPhoneNumber(text)) return Board{.host = std::string(text)};
-  Board board;
-  std::string target(text);
-  // The RLogin form reads as the SSH one does: [user@]host[:port].
-  if (Lower(text.substr(0, 7)) == "rlogin:") {
-    board.kind = BoardKind::kRLogin;
-    target = "ssh:" + target.substr(7);
-  }
-  const std::optional<DialTarget> parsed = ParseDialTarget(target);
+  const std::optional<DialTarget> parsed = ParseDialTarget(text);
   if (!parsed) return std::nullopt;
-  if (board.kind != BoardKind::kRLogin) {
-    board.kind = parsed->kind == DialKind::kRaw   ? BoardKind::kRaw
-                 : parsed->kind == DialKind::kSsh ? BoardKind::kSsh
-                                                  : BoardKind::kTelnet;
+  Board board;
+  switch (parsed->kind) {
+    case DialKind::kTelnet:
+      board.kind = BoardKind::kTelnet;
+      break;
+    case DialKind::kRaw:
+      board.kind = BoardKind::kRaw;
+      break;
+    case DialKind::kSsh:
+      board.kind = BoardKind::kSsh;
+      break;
+    case DialKind::kRlogin:
+      board.kind = BoardKind::kRLogin;
+      break;
   }
   board.host = parsed->host;
-  if (target.find('@') != std::string::npos) board.user = parsed->user;
-  // The SSH form fills in its own port where none is written, which is not RLogin's.
-  const size_t bracket = target.rfind(']'), colon = target.rfind(':');
-  const bool port_written = colon > 3 && (bracket == std::string::npos || colon > bracket);
-  const bool usual =
-      board.kind == BoardKind::kRLogin ? !port_written : parsed->port == UsualPort(board.kind);
-  if (!usual && parsed->port != UsualPort(board.kind)) board.port = parsed->port;
+  // A user the text does not name is the parser's default, which the board leaves to the call.
+  if (text.find('@') != std::string_view::npos) board.user = parsed->user;
+  if (parsed->port != UsualPort(board.kind)) board.port = parsed->port;
   return board;
 }
 
