@@ -10,26 +10,17 @@
 namespace harbelin {
 namespace {
 
-constexpr std::array<std::pair<BoardKind, std::string_view>, 4> kKinds = {{
-    {BoardKind::kTelnet, "telnet"},
-    {BoardKind::kRLogin, "rlogin"},
-    {BoardKind::kSsh, "ssh"},
-    {BoardKind::kRaw, "raw"},
+constexpr std::array<std::pair<DialKind, std::string_view>, 4> kKinds = {{
+    {DialKind::kTelnet, "telnet"},
+    {DialKind::kRlogin, "rlogin"},
+    {DialKind::kSsh, "ssh"},
+    {DialKind::kRaw, "raw"},
 }};
 constexpr std::string_view kCsvHeader = "name,host,port,type,user,password";
 
-std::string_view UsualPort(BoardKind kind) {
-  switch (kind) {
-    case BoardKind::kTelnet:
-      return "23";
-    case BoardKind::kSsh:
-      return "22";
-    case BoardKind::kRLogin:
-      return "513";
-    case BoardKind::kRaw:
-      break;
-  }
-  return "";
+// The port a board of the kind is called on when none is given; a raw board has none.
+std::string UsualPort(DialKind kind) {
+  return kind == DialKind::kRaw ? "" : DefaultPort(kind);
 }
 
 std::string Lower(std::string_view text) {
@@ -47,7 +38,7 @@ std::string_view Trim(std::string_view text) {
 // Why the board cannot be dialled, or "" when it can.
 std::string Fault(const Board& board) {
   if (board.host.empty()) return "no address";
-  if (board.kind == BoardKind::kRaw && board.port.empty()) return "a raw board needs a port";
+  if (board.kind == DialKind::kRaw && board.port.empty()) return "a raw board needs a port";
   const std::optional<Board> back = BoardOfDialText(DialTextOf(board));
   if (!back || back->host != board.host) return "not an address and port: " + board.host;
   return "";
@@ -69,7 +60,7 @@ bool NeedsQuotes(std::string_view field) {
 
 }  // namespace
 
-std::optional<BoardKind> BoardKindOf(std::string_view name) {
+std::optional<DialKind> DialKindOf(std::string_view name) {
   const std::string lower = Lower(Trim(name));
   for (const auto& [kind, text] : kKinds) {
     if (lower == text) return kind;
@@ -77,7 +68,7 @@ std::optional<BoardKind> BoardKindOf(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view BoardKindName(BoardKind kind) {
+std::string_view DialKindName(DialKind kind) {
   for (const auto& [each, text] : kKinds) {
     if (each == kind) return text;
   }
@@ -121,7 +112,7 @@ BoardList ParseIniBoardList(std::string_view text) {
     const std::string value(Trim(line.substr(equals + 1)));
     Board& board = open->board;
     if (key == "connectiontype") {
-      if (const std::optional<BoardKind> kind = BoardKindOf(value)) {
+      if (const std::optional<DialKind> kind = DialKindOf(value)) {
         board.kind = *kind;
       } else {
         kind_named = value;
@@ -155,8 +146,8 @@ BoardList ParseCsvBoardList(std::string_view text) {
       if (joined != kCsvHeader) list.error = "the first line is not " + std::string(kCsvHeader);
       header = false;
     } else if (!blank) {
-      const std::optional<BoardKind> kind =
-          fields.size() == 6 ? BoardKindOf(fields[3]) : std::nullopt;
+      const std::optional<DialKind> kind =
+          fields.size() == 6 ? DialKindOf(fields[3]) : std::nullopt;
       if (fields.size() != 6) {
         list.skipped.push_back({record_line, std::to_string(fields.size()) + " fields, not 6"});
       } else if (!kind) {
@@ -217,7 +208,7 @@ std::string WriteCsvBoardList(const std::vector<Board>& boards) {
   std::string out = std::string(kCsvHeader) + "\n";
   for (const Board& board : boards) {
     const std::array<std::string_view, 6> fields = {
-        board.name, board.host, board.port, BoardKindName(board.kind), board.user, board.password};
+        board.name, board.host, board.port, DialKindName(board.kind), board.user, board.password};
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out += ',';
       if (!NeedsQuotes(fields[i])) {
@@ -239,13 +230,13 @@ std::string DialTextOf(const Board& board) {
   const std::string port = board.port.empty() ? "" : ":" + board.port;
   const std::string user = board.user.empty() ? "" : board.user + "@";
   switch (board.kind) {
-    case BoardKind::kTelnet:
+    case DialKind::kTelnet:
       return v6 && port.empty() ? host + ":23" : host + port;
-    case BoardKind::kRaw:
+    case DialKind::kRaw:
       return "raw:" + host + port;
-    case BoardKind::kSsh:
+    case DialKind::kSsh:
       return "ssh:" + user + host + port;
-    case BoardKind::kRLogin:
+    case DialKind::kRlogin:
       return "rlogin:" + user + host + port;
   }
   return host + port;
@@ -256,20 +247,7 @@ std::optional<Board> BoardOfDialText(std::string_view text) {
   const std::optional<DialTarget> parsed = ParseDialTarget(text);
   if (!parsed) return std::nullopt;
   Board board;
-  switch (parsed->kind) {
-    case DialKind::kTelnet:
-      board.kind = BoardKind::kTelnet;
-      break;
-    case DialKind::kRaw:
-      board.kind = BoardKind::kRaw;
-      break;
-    case DialKind::kSsh:
-      board.kind = BoardKind::kSsh;
-      break;
-    case DialKind::kRlogin:
-      board.kind = BoardKind::kRLogin;
-      break;
-  }
+  board.kind = parsed->kind;
   board.host = parsed->host;
   // A user the text does not name is the parser's default, which the board leaves to the call.
   if (text.find('@') != std::string_view::npos) board.user = parsed->user;

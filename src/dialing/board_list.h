@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-namespace harbelin {
+#include "platform/line/dial_target.h"
 
-enum class BoardKind { kTelnet, kRLogin, kSsh, kRaw };
+namespace harbelin {
 
 struct Board {
   std::string name{}, host{}, port{}, user{}, password{};  // port empty: the kind's usual one
-  BoardKind kind = BoardKind::kTelnet;
+  DialKind kind = DialKind::kTelnet;
   bool operator==(const Board&) const = default;
 };
 
@@ -35,8 +35,8 @@ struct BoardList {
 
 // The kind named by a connection type or a CSV type, in any letter case ("Telnet", "RLogin",
 // "SSH", "Raw").
-std::optional<BoardKind> BoardKindOf(std::string_view name);
-std::string_view BoardKindName(BoardKind kind);
+std::optional<DialKind> DialKindOf(std::string_view name);
+std::string_view DialKindName(DialKind kind);
 
 // The INI list: [name] opens a board; ConnectionType, Address, Port, Username and Password (keys
 // in any case) describe it, other keys are ignored; lines starting with ';' or '#' are comments.

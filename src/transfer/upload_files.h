@@ -13,7 +13,8 @@ struct UploadFiles {
   std::string missing;             // the part that names no file ("" when all were found)
 };
 
-// A specification that names an existing file as it stands (blanks and all) is that file.
+// What the user typed at "Filespec:" is that one file when it names an existing file as it stands
+// (blanks and all).
 // Otherwise it is names separated by blanks, each an existing file or a pattern whose last
 // component holds * ? or [...] and matches files of its directory without regard to letter case
 // (not those whose names begin with a dot, nor directories). Names as they are found on disk

@@ -41,7 +41,7 @@ TEST(BoardListTest, IniListTakesItsKeysInAnyCaseAndSkipsKindsNotDialled) {
                                  .host = "ssh.example.org",
                                  .user = "guest",
                                  .password = "secret",
-                                 .kind = BoardKind::kSsh}}));
+                                 .kind = DialKind::kSsh}}));
   ASSERT_EQ(list.skipped.size(), 3u);
   EXPECT_EQ(list.skipped[0].line, 8);
   EXPECT_EQ(list.skipped[0].why, "Modem Board: connection type Modem is not dialled");
@@ -64,11 +64,8 @@ TEST(BoardListTest, CsvNamesItsBadLinesByNumber) {
       BoardsOf(list),
       (std::vector<Board>{
           {.name = "Quoted, Board", .host = "q.example.org", .password = "pa\"ss"},
-          {.name = "Two\nlines",
-           .host = "two.example.org",
-           .port = "6400",
-           .kind = BoardKind::kRaw},
-          {.name = "Login", .host = "rl.example.org", .user = "me", .kind = BoardKind::kRLogin}}));
+          {.name = "Two\nlines", .host = "two.example.org", .port = "6400", .kind = DialKind::kRaw},
+          {.name = "Login", .host = "rl.example.org", .user = "me", .kind = DialKind::kRlogin}}));
   ASSERT_EQ(list.skipped.size(), 3u);
   EXPECT_EQ(list.skipped[0].line, 3);
   EXPECT_EQ(list.skipped[0].why, "3 fields, not 6");
@@ -84,12 +81,12 @@ TEST(BoardListTest, CsvWithoutItsHeaderIsNoList) {
 TEST(BoardListTest, CsvWrittenReadsBackAsTheSameBoards) {
   const std::vector<Board> boards = {
       {.name = "A \"quoted\", name", .host = "a.example.org", .port = "2323"},
-      {.name = "V6", .host = "::1", .port = "2300", .kind = BoardKind::kRaw},
+      {.name = "V6", .host = "::1", .port = "2300", .kind = DialKind::kRaw},
       {.name = "S",
        .host = "s.example.org",
        .user = "u",
        .password = "p,w",
-       .kind = BoardKind::kSsh},
+       .kind = DialKind::kSsh},
   };
   EXPECT_EQ(BoardsOf(ParseBoardList(WriteCsvBoardList(boards))), boards);
 }
@@ -103,11 +100,11 @@ TEST(BoardListTest, DialTextAndBack) {
       {{.host = "h.example.org"}, "h.example.org"},
       {{.host = "h.example.org", .port = "2323"}, "h.example.org:2323"},
       {{.host = "::1"}, "[::1]:23"},
-      {{.host = "h", .port = "99", .kind = BoardKind::kRaw}, "raw:h:99"},
-      {{.host = "h", .user = "u", .kind = BoardKind::kSsh}, "ssh:u@h"},
-      {{.host = "h", .port = "2222", .kind = BoardKind::kSsh}, "ssh:h:2222"},
-      {{.host = "h", .user = "u", .kind = BoardKind::kRLogin}, "rlogin:u@h"},
-      {{.host = "h", .port = "5130", .kind = BoardKind::kRLogin}, "rlogin:h:5130"},
+      {{.host = "h", .port = "99", .kind = DialKind::kRaw}, "raw:h:99"},
+      {{.host = "h", .user = "u", .kind = DialKind::kSsh}, "ssh:u@h"},
+      {{.host = "h", .port = "2222", .kind = DialKind::kSsh}, "ssh:h:2222"},
+      {{.host = "h", .user = "u", .kind = DialKind::kRlogin}, "rlogin:u@h"},
+      {{.host = "h", .port = "5130", .kind = DialKind::kRlogin}, "rlogin:h:5130"},
       {{.host = "555-1212"}, "555-1212"},
   };
   for (const Case& c : cases) {

@@ -58,17 +58,6 @@ bool TakePrefix(std::string_view& text, std::string_view prefix) {
   return true;
 }
 
-std::string DefaultPort(DialKind kind) {
-  switch (kind) {
-    case DialKind::kSsh:
-      return "22";
-    case DialKind::kRlogin:
-      return "513";
-    default:
-      return "23";
-  }
-}
-
 std::string_view Trim(std::string_view s) {
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -85,6 +74,17 @@ std::string DigitsOf(std::string_view s) {
 }
 
 }  // namespace
+
+std::string DefaultPort(DialKind kind) {
+  switch (kind) {
+    case DialKind::kSsh:
+      return "22";
+    case DialKind::kRlogin:
+      return "513";
+    default:
+      return "23";
+  }
+}
 
 std::optional<DialTarget> ParseDialTarget(std::string_view text) {
   text = Trim(text);

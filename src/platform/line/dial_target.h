@@ -50,4 +50,7 @@ std::optional<std::string> FindInHosts(std::string_view number, std::string_view
 // there is no such number or no valid target.
 std::optional<DialTarget> ResolveDialed(std::string_view dialed, const std::string& dir);
 
+// The port a kind is called on when the target names none: 22 for SSH, 513 for RLogin, 23 else.
+std::string DefaultPort(DialKind kind);
+
 }  // namespace harbelin
