@@ -2,6 +2,7 @@
 
 #include "config/config_record.h"
 #include "config/dial_entry.h"
+#include "config/long_passwords.h"
 #include "core/startup.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos_system.h"
@@ -156,7 +157,8 @@ void RegisterTerminalCommands() {
   RegisterKeyCommand(scan::kAltA, Alarm);
   RegisterKeyCommand(scan::kAltX, ConfirmExit);
   RegisterKeyCommand(scan::kF1, QuickHelp);
-  RegisterKeyCommand(scan::kF6, [] { com_tx_string(CurrentEntry.Password.str() + "\r"); });
+  RegisterKeyCommand(scan::kF6,
+                     [] { com_tx_string(FullPassword(CurrentEntry.Password.view()) + "\r"); });
   RegisterKeyCommand(scan::kF10, [] { TheTerminal.MenuRequest = true; });
   for (uint8_t arrow : {scan::kUp, scan::kLeft, scan::kRight, scan::kDown}) RegisterArrow(arrow);
   RegisterKeyCommand(scan::kCtrlEnd, [] { com_tx(3); });

@@ -7,6 +7,7 @@
 
 #include "config/config_record.h"
 #include "config/dial_entry.h"
+#include "config/long_passwords.h"
 #include "dialing/board_list.h"
 #include "platform/dos/dos_files.h"
 #include "platform/line/dial_target.h"
@@ -107,9 +108,14 @@ int ImportBoards(const std::string& list_file, const std::string& stem, std::FIL
   }
   std::string hosts = ReadHosts();
   bool hosts_changed = false;
+  LongPasswords long_passwords;
+  if (const DosStatus status = LongPasswords::Load(long_passwords); !status.ok()) {
+    return Failed(err, kLongPasswordsFile, status);
+  }
+  bool passwords_changed = false;
   if (!hosts.empty() && hosts.back() != '\n') hosts += '\n';
-  // Every part is filled in memory first, so that the hosts file is written before the entries
-  // that rely on it.
+  // Every part is filled in memory first, so that the hosts and passwords files are written
+  // before the entries that rely on them.
   std::vector<std::pair<std::string, DirectoryEntries>> parts;
   size_t next = 0;
   for (int part = 1; next < list.boards.size(); ++part) {
@@ -134,10 +140,15 @@ int ImportBoards(const std::string& list_file, const std::string& stem, std::FIL
         hosts += number + " " + dialed + "\n";
         hosts_changed = true;
       }
-      if (!listed.board.password.empty()) entry.Password = listed.board.password;
-      if (listed.board.password.size() > entry.Password.kCapacity) {
-        std::fprintf(err, "%s:%d: the password of %s is cut to %zu characters\n", list_file.c_str(),
-                     listed.line, listed.board.name.c_str(), entry.Password.kCapacity);
+      const std::string& password = listed.board.password;
+      if (password.size() > entry.Password.kCapacity) {
+        entry.Password = long_passwords.Keep(password);
+        passwords_changed = true;
+        std::fprintf(out, "%s:%d: the password of %s is kept whole in %s as %s\n",
+                     list_file.c_str(), listed.line, listed.board.name.c_str(),
+                     kLongPasswordsFile.data(), entry.Password.str().c_str());
+      } else if (!password.empty()) {
+        entry.Password = password;
       }
       changed = true;
     }
@@ -148,6 +159,11 @@ int ImportBoards(const std::string& list_file, const std::string& stem, std::FIL
                                         hosts.size());
     if (const DosStatus status = TryWriteWholeFile(kHostsFile, text); !status.ok()) {
       return Failed(err, kHostsFile, status);
+    }
+  }
+  if (passwords_changed) {
+    if (const DosStatus status = long_passwords.Save(); !status.ok()) {
+      return Failed(err, kLongPasswordsFile, status);
     }
   }
   std::string files;
@@ -186,7 +202,7 @@ int ExportBoards(const std::string& csv_file, const std::string& stem, std::FILE
         continue;
       }
       board->name = entry.Name.str();
-      if (entry.Password != kNoPassword) board->password = entry.Password.str();
+      if (entry.Password != kNoPassword) board->password = FullPassword(entry.Password.view());
       boards.push_back(std::move(*board));
     }
   }

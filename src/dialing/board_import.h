@@ -17,12 +17,14 @@ std::string DirectoryPartFile(const std::string& stem, int part);
 // Appends the boards of the list into the empty entries of stem.DIR, stem2.DIR, ... (made as
 // needed, readable by their owner only), and a harbelin.hosts line for each board whose dialled
 // text does not fit an entry's Number, which then holds a made-up telephone number. A password
-// longer than an entry holds is cut, and said so. Returns the exit code: 0 when done, 1 when the
-// list cannot be read or a file cannot be written (then no file is changed).
+// longer than an entry holds is kept whole in harbelin.passwords, and said so. Returns the exit
+// code: 0 when done, 1 when the list cannot be read or a file cannot be written (then no file is
+// changed).
 int ImportBoards(const std::string& list_file, const std::string& stem, std::FILE* out,
                  std::FILE* err);
 
-// Writes the entries of stem.DIR and the parts after it as CSV; 0 when done, 1 on failure.
+// Writes the entries of stem.DIR and the parts after it as CSV, long passwords whole; 0 when done,
+// 1 on failure.
 int ExportBoards(const std::string& csv_file, const std::string& stem, std::FILE* out,
                  std::FILE* err);
 

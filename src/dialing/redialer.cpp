@@ -6,6 +6,7 @@
 
 #include "config/config_record.h"
 #include "config/dial_entry.h"
+#include "config/long_passwords.h"
 #include "dialing/directory_screen.h"
 #include "dialing/directory_view_internal.h"
 #include "platform/ascii.h"
@@ -163,7 +164,7 @@ bool Attempt(DialEntry& e, int& list_position, int attempt, const std::string& s
   ShowMessageLine(
       PadRight("Message: Dialing " + e.Name.str() + " " + e.Number.str() + ".", 60, " "));
   // An SSH board reached through the built-in modem may ask for the entry's password.
-  SetCallPassword(e.Password.str());
+  SetCallPassword(FullPassword(e.Password.view()));
   com_tx_string(Config().DialString.view());
   if (v.DisableCallWaiting) com_tx_string("*70");
   com_tx_string(e.Number.str() + "\r");

@@ -2,6 +2,7 @@
 
 #include "config/config_record.h"
 #include "config/dial_entry.h"
+#include "config/long_passwords.h"
 #include "ui/text_helpers.h"
 
 namespace harbelin {
@@ -23,8 +24,8 @@ std::string Substitute(std::string_view text, const SubstitutionValues& values) 
 }
 
 std::string Substitute(std::string_view text) {
-  return Substitute(text, {CurrentEntry.Password.str(), CurrentEntry.Name.str(), DateString(),
-                           TimeString(), std::to_string(Config().Baud)});
+  return Substitute(text, {FullPassword(CurrentEntry.Password.view()), CurrentEntry.Name.str(),
+                           DateString(), TimeString(), std::to_string(Config().Baud)});
 }
 
 }  // namespace harbelin

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/dial_entry.h"
+#include "config/long_passwords.h"
 #include "config/record_table.h"
 #include "support/work_dir.h"
 
@@ -69,6 +70,7 @@ TEST(BoardImportTest, TwoHundredFiftyBoardsFillThreeFilesAndTheHostsFile) {
   const char* const kinds[] = {"Telnet", "SSH", "RLogin", "Raw"};
   std::string list = "[Modem One]\nConnectionType=Modem\nAddress=555-1212\n";
   std::vector<std::string> numbers, names, passwords;
+  std::string long_passwords;
   std::vector<std::string> hosts = {"# my own", "555-0001 mine.example.org"};
   int made_up = 2;
   for (int i = 0; i < 250; ++i) {
@@ -76,10 +78,10 @@ TEST(BoardImportTest, TwoHundredFiftyBoardsFillThreeFilesAndTheHostsFile) {
     const std::string host =
         i % 2 ? "a-long-host-name-" + n + ".example.net" : "b" + n + ".example.org";
     std::string name = "Board " + n + (i % 7 ? "" : " with a name far too long for it");
-    const std::string password = i % 10 ? "pw" + n : "a-password-of-many-letters";
+    const std::string password = i % 10 ? "pw" + n : "a-password-of-many-letters-";
     list += "[" + name + "]\nconnectiontype=" + kinds[i % 4] + "\nADDRESS=" + host +
             "\nPort=" + std::to_string(2000 + i) + "\nUsername=u" + n + "\nPassword=" + password +
-            "\nNote=ignored\n";
+            (i % 10 ? "" : n) + "\nNote=ignored\n";
     const std::string port = ":" + std::to_string(2000 + i);
     const std::string dialed[] = {host + port, "ssh:u" + n + "@" + host + port,
                                   "rlogin:u" + n + "@" + host + port, "raw:" + host + port};
@@ -93,18 +95,26 @@ TEST(BoardImportTest, TwoHundredFiftyBoardsFillThreeFilesAndTheHostsFile) {
       hosts.push_back(std::string(number) + " " + text);
     }
     names.push_back(name.substr(0, 30));
-    passwords.push_back(password.substr(0, 15));
+    if (i % 10) {
+      passwords.push_back(password);
+    } else {
+      // The tenth boards' passwords are kept whole elsewhere, numbered from 1.
+      passwords.push_back("*long:" + std::to_string(i / 10 + 1));
+      long_passwords += std::to_string(i / 10 + 1) + " " + password + n + "\n";
+    }
   }
   list += "[Shell Box]\nConnectionType=Shell\n";
   WriteWholeFile("sync.lst", list);
 
   const Printed run = Capture(ImportBoards, "sync.lst", "harbelin");
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "Added 250 boards to harbelin.DIR, harbelin2.DIR, harbelin3.DIR; skipped 2.\n");
+  EXPECT_TRUE(run.out.ends_with(
+      "\nAdded 250 boards to harbelin.DIR, harbelin2.DIR, harbelin3.DIR; skipped 2.\n"))
+      << run.out;
   EXPECT_NE(run.err.find("sync.lst:1: skipped: Modem One: connection type Modem is not dialled"),
             std::string::npos);
-  EXPECT_NE(run.err.find("sync.lst:74: the password of Board 10 is cut to 15 characters\n"),
+  EXPECT_NE(run.out.find("sync.lst:74: the password of Board 10 is kept whole in "
+                         "harbelin.passwords as *long:2\n"),
             std::string::npos);
   for (int part = 0; part < 3; ++part) {
     const std::string file = DirectoryPartFile("harbelin", part + 1);
@@ -127,6 +137,7 @@ TEST(BoardImportTest, TwoHundredFiftyBoardsFillThreeFilesAndTheHostsFile) {
     }
   }
   EXPECT_EQ(Lines(ReadWholeFile("harbelin.hosts")), hosts);
+  EXPECT_EQ(ReadWholeFile("harbelin.passwords"), long_passwords);
 }
 
 TEST(BoardImportTest, EntriesInUseStayAndExportThenImportGivesTheSameEntries) {
@@ -141,10 +152,12 @@ TEST(BoardImportTest, EntriesInUseStayAndExportThenImportGivesTheSameEntries) {
                  "One,one.example.org,,telnet,,\n"
                  "Bad line\n"
                  "Two,a-very-long-host-name.example.org,2222,ssh,sam,s3cret\n"
-                 "Three,three.example.org,513,rlogin,ray,\n");
+                 "Three,three.example.org,513,rlogin,ray,a pass phrase of 24 chars\n");
   const Printed imported = Capture(ImportBoards, "in.csv", "club");
   EXPECT_EQ(imported.code, 0);
-  EXPECT_EQ(imported.out, "Added 3 boards to club.DIR; skipped 1.\n");
+  EXPECT_EQ(imported.out,
+            "in.csv:5: the password of Three is kept whole in harbelin.passwords as *long:1\n"
+            "Added 3 boards to club.DIR; skipped 1.\n");
   EXPECT_EQ(imported.err, "in.csv:3: skipped: 1 fields, not 6\n");
   const DirectoryEntries first = ReadPart("club.DIR");
   EXPECT_EQ(first[0].Name, "One");
@@ -160,11 +173,16 @@ TEST(BoardImportTest, EntriesInUseStayAndExportThenImportGivesTheSameEntries) {
             "One,one.example.org,,telnet,,\n"
             "Kept,555-7777,,telnet,,\n"
             "Two,a-very-long-host-name.example.org,2222,ssh,sam,s3cret\n"
-            "Three,three.example.org,,rlogin,ray,\n");
+            "Three,three.example.org,,rlogin,ray,a pass phrase of 24 chars\n");
   std::filesystem::remove("harbelin.hosts");
   const Printed again = Capture(ImportBoards, "out.csv", "fresh");
   EXPECT_EQ(again.code, 0) << again.err;
-  const DirectoryEntries second = ReadPart("fresh.DIR");
+  // The long password comes back under a mark of its own: the same password, a new number.
+  DirectoryEntries second = ReadPart("fresh.DIR");
+  EXPECT_EQ(first[3].Password, "*long:1");
+  EXPECT_EQ(second[3].Password, "*long:2");
+  EXPECT_EQ(FullPassword(second[3].Password.view()), "a pass phrase of 24 chars");
+  second[3].Password = first[3].Password;
   for (size_t i = 0; i < kDirectoryEntries; ++i) {
     EXPECT_EQ(Image(second[i]), Image(first[i])) << "entry " << i;
   }

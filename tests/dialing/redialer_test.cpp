@@ -6,6 +6,7 @@
 
 #include "dialing/dial_by_number.h"
 #include "dialing/dialing_fixture.h"
+#include "platform/line/call_questions.h"
 #include "session/init_string.h"
 #include "support/golden_screen.h"
 
@@ -287,6 +288,22 @@ TEST_F(RedialerTest, TheFirstDialWaitsForTheAnswerToTheInitString) {
     EXPECT_EQ(dialled_at - sent_at >= 2000, answer.empty()) << dialled_at - sent_at;
     Sent();
   }
+}
+
+// A board on the built-in modem that asks for the password (an SSH board) gets the whole of a
+// password kept beside the directory.
+TEST_F(RedialerTest, TheCallIsGivenTheWholeOfALongPassword) {
+  std::vector<DialEntry> boards = Boards(2);
+  boards[0].Password = "*long:1";
+  boards[1].Password = "short-one";
+  PutDirectory(boards);
+  WriteWholeFile("harbelin.passwords", "1 the whole of a long pass phrase\n");
+  modem_->answers = {kConnect, kConnect};
+  std::vector<std::string> given;
+  modem_->on_dial = [&](size_t) { given.push_back(TakeCallPassword()); };
+  EXPECT_TRUE(Redial({0}));
+  EXPECT_TRUE(Redial({1}));
+  EXPECT_EQ(given, (std::vector<std::string>{"the whole of a long pass phrase", "short-one"}));
 }
 
 TEST_F(RedialerTest, DialEntryNumber) {

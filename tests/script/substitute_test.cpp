@@ -8,7 +8,9 @@
 
 #include "config/config_record.h"
 #include "config/dial_entry.h"
+#include "config/long_passwords.h"
 #include "platform/console/memory_console.h"
+#include "support/work_dir.h"
 
 namespace harbelin {
 namespace {
@@ -75,6 +77,11 @@ TEST(SubstituteTest, TheValuesOfNowComeFromTheCurrentEntryTheClockAndTheSpeed) {
   CurrentEntry.Password = "s3cret";
   Config().Baud = 9600;
   EXPECT_EQ(Substitute("$BOARD:$PASSWORD:$BAUD"), "Harbor Light:s3cret:9600");
+  // A password too long for the entry is kept beside the directory, and the whole one is sent.
+  ScopedWorkDir dir;
+  WriteWholeFile(kLongPasswordsFile, "1 a password of many letters\n");
+  CurrentEntry.Password = "*long:1";
+  EXPECT_EQ(Substitute("$PASSWORD~m"), "a password of many letters\r");
   SetConsole(nullptr);
 }
 
