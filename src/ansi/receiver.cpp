@@ -1,5 +1,7 @@
 #include "ansi/receiver.h"
 
+#include "ansi/speed_request.h"
+
 namespace harbelin {
 
 void Receiver::TakeAfterEscape(uint8_t b, Screen& screen, ReceiveSink& sink) {
@@ -21,11 +23,16 @@ void Receiver::TakeBbs(uint8_t b, Screen& screen, ReceiveSink& sink) {
   if (step == BbsInterpreter::Step::kMore) return;
   sink.SequenceText(bbs.Text());
   if (!bbs.Answer().empty()) sink.Answer(bbs.Answer());
+  AskedSpeed(bbs.Text(), sink);
   if (step == BbsInterpreter::Step::kEndedByEscape) {
     bbs.Begin();
   } else {
     state_ = State::kText;
   }
+}
+
+void Receiver::AskedSpeed(std::string_view text, ReceiveSink& sink) {
+  if (const std::optional<uint32_t> bps = RequestedSpeed(text)) sink.SelectSpeed(*bps);
 }
 
 void Receiver::EndSequence(Screen& screen, ReceiveSink& sink) {

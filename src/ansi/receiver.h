@@ -10,6 +10,8 @@
 // In the ANSI-BBS mode (AnsiMode, kept by session/ansi_mode.h) the bytes shown and every byte after
 // an ESC go to the ANSI-BBS interpreter instead (bbs_interpreter.h), and form feed keeps the
 // attribute; what reaches the sink is the same, plus the answers a sequence asks to be sent.
+// In both modes a sequence that selects the speed of what the board sends (speed_request.h) is
+// told to the sink too.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,9 @@ class ReceiveSink {
   // Bytes a sequence asks to be sent to the board (a cursor position report); a sink without a
   // line drops them.
   virtual void Answer(std::string_view /*bytes*/) {}
+  // The board asked for the speed of what it sends (ESC [ Ps1 ; Ps2 * r, speed_request.h): bps,
+  // 0 for as fast as the line goes. A sink without a line ignores it.
+  virtual void SelectSpeed(uint32_t /*bps*/) {}
 
  protected:
   ~ReceiveSink() = default;
@@ -76,6 +81,7 @@ class Receiver {
         if (parser.Feed(b, screen)) {
           state_ = State::kText;
           sink.SequenceText(parser.Text());
+          AskedSpeed(parser.Text(), sink);
         }
         break;
       case State::kBbsSequence:
@@ -159,6 +165,8 @@ class Receiver {
     Show(b, screen);
   }
   void TakeAfterEscape(uint8_t b, Screen& screen, ReceiveSink& sink);
+  // A finished sequence that asks for a speed tells the sink.
+  static void AskedSpeed(std::string_view text, ReceiveSink& sink);
   void TakeBbs(uint8_t b, Screen& screen, ReceiveSink& sink);
 
   State state_ = State::kText;

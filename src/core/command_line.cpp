@@ -5,6 +5,7 @@
 namespace harbelin {
 
 StartOption StartOptionOf(std::string_view arg) {
+  if (arg == "--line-speed") return StartOption::kLineSpeed;
   const std::string upper = UpperStr(arg);
   if (upper == "/V") return StartOption::kScreenLines;
   if (upper.starts_with("/DIAL=")) return StartOption::kDial;

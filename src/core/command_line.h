@@ -10,10 +10,10 @@
 
 namespace harbelin {
 
-enum class StartOption { kNone, kDial, kScript, kScreenLines };
+enum class StartOption { kNone, kDial, kScript, kScreenLines, kLineSpeed };
 
 // Which start-up option an argument is, told from its upper-cased text: "/V" exactly, or an
-// argument beginning with "/DIAL=" or "/SCRIPT=" (whatever follows).
+// argument beginning with "/DIAL=" or "/SCRIPT=" (whatever follows); or "--line-speed" as it is.
 StartOption StartOptionOf(std::string_view arg);
 
 struct CommandLine {

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: harbelin [--dir DIR] [/DIAL=n] [/SCRIPT=name] [/V]\n"
+    "Usage: harbelin [--dir DIR] [--line-speed] [/DIAL=n] [/SCRIPT=name] [/V]\n"
     "       harbelin [--dir DIR] --import FILE | --export FILE [--into NAME]\n"
     "       harbelin --help | --version\n";
 
@@ -29,6 +29,8 @@ constexpr const char* kHelp =
     "  /DIAL=n           dial entry n of the dialing directory at start\n"
     "  /SCRIPT=name      run the script name.SCR after start\n"
     "  /V                start in 50-line mode\n"
+    "  --line-speed      show what boards send no faster than the line's speed\n"
+    "                    (F9 switches it)\n"
     "  --dir DIR         keep the files in DIR, which must exist\n"
     "  --import FILE     append the boards of FILE (a BBS list in INI form or CSV)\n"
     "                    to the dialing directory, print what was done and exit\n"
@@ -50,6 +52,7 @@ constexpr const char* kHelp =
     "  HARBELIN_DIR      the directory of the files, unless --dir names one\n"
     "  HARBELIN_ANSI     bbs or classic: the rendering to start in (F8 switches it)\n"
     "  HARBELIN_PRINTER  the printer: a file to append to, or |command\n"
+    "  HARBELIN_LINE_SPEED  on: start with line speed emulation (as --line-speed)\n"
     "  COMSPEC, SHELL    the command interpreter, in this order; else /bin/sh\n"
     "  VISUAL, EDITOR    the editor of Alt-U while setup names none; else vi\n"
     "  HOME              the home directory (see above)\n"

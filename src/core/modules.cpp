@@ -11,6 +11,7 @@
 #include "session/hooks.h"
 #include "session/key_table.h"
 #include "session/line_receiver.h"
+#include "session/line_speed.h"
 #include "setup/setup_module.h"
 #include "transfer/transfer_module.h"
 #include "ui/windows.h"
@@ -23,6 +24,7 @@ void StartModules() {
   InitPrinter();
   InitDialing();
   AnsiModuleStart();
+  SetLineSpeedOn(false);
   // The key commands: the terminal's own first, then each feature folder's.
   ClearKeyCommands();
   RegisterTerminalCommands();

@@ -10,6 +10,7 @@
 #include "session/ansi_mode.h"
 #include "session/key_table.h"
 #include "session/line_receiver.h"
+#include "session/line_speed.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 #include "ui/scrollback_view.h"
@@ -39,7 +40,7 @@ void ViewScrollback() {
       if (taken > 0) {
         view.Draw(Scr());
       } else {
-        WaitForLine(-1);
+        WaitForDueByte(-1);
       }
     }
   } while (view.Key(ReadExtKey()));
@@ -50,6 +51,16 @@ void ViewScrollback() {
   Scr().GotoXY(live.WhereX(), live.WhereY());
   Scr().attr = live.attr;
   Scr().SetBrightBackgrounds(live.BrightBackgrounds());
+}
+
+void ToggleLineSpeed() {
+  SetLineSpeedOn(!LineSpeedOn());
+  const uint8_t dialog = Config().DialogColor;
+  const WindowScope box(20, 12, 60, 14, dialog, 5);
+  WriteCentered(
+      20, 60, 13, dialog,
+      LineSpeedOn() ? "Line speed emulation is now on." : "Line speed emulation is now off.");
+  Delay(500);
 }
 
 void ToggleAnsiMode() {
@@ -75,6 +86,7 @@ void ToggleAnsiMode() {
 void RegisterScreenCommands() {
   RegisterKeyCommand(scan::kF7, ViewScrollback, {MenuPane::kScreen, 4, "Scrollback", 'S'});
   RegisterKeyCommand(scan::kF8, ToggleAnsiMode, {MenuPane::kScreen, 5, "ANSI-BBS mode", 'A'});
+  RegisterKeyCommand(scan::kF9, ToggleLineSpeed, {MenuPane::kScreen, 6, "Line speed", 'L'});
 }
 
 }  // namespace harbelin

@@ -25,6 +25,7 @@
 #include "session/hang_up.h"
 #include "session/init_string.h"
 #include "session/line_receiver.h"
+#include "session/line_speed.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 #include "ui/help.h"
@@ -174,6 +175,7 @@ void CommandLineOptions(const std::vector<std::string>& args) {
       case StartOption::kScript:
         StartScript(std::string_view(arg).substr(8));  // the stem as typed, not upper-cased
         break;
+      case StartOption::kLineSpeed:  // in force from the start (StartUp)
       case StartOption::kNone:
         break;
     }
@@ -190,6 +192,12 @@ void StartUp(const std::vector<std::string>& args) {
   // Said once the splash has gone, where it stays readable.
   std::string ansi_why;
   TheReceiver().SetMode(StartAnsiMode(&ansi_why), Scr());
+  std::string speed_why;
+  bool line_speed = StartLineSpeed(&speed_why);
+  for (const std::string& arg : args) {
+    line_speed = line_speed || StartOptionOf(arg) == StartOption::kLineSpeed;
+  }
+  SetLineSpeedOn(line_speed);
   ResetTickCount();
   saved_exit_hook = GetExitHook();
   SetExitHook(ExitHandler);
@@ -211,6 +219,7 @@ void StartUp(const std::vector<std::string>& args) {
   TheTerminal.ExitRequested = false;
   SetTextAttr(0x0F);
   if (!ansi_why.empty()) WriteLine(ansi_why);
+  if (!speed_why.empty()) WriteLine(speed_why);
   Banner();
   SendInitString();
   CommandLineOptions(args);

@@ -7,6 +7,7 @@
 #include "serial/com.h"
 #include "session/call_booking.h"
 #include "session/line_receiver.h"
+#include "session/line_speed.h"
 #include "session/terminal_state.h"
 #include "ui/text_helpers.h"
 #include "ui/windows.h"
@@ -15,6 +16,8 @@ namespace harbelin {
 namespace {
 
 constexpr std::string_view kBar = "\xB3";  // the single vertical line
+// After the speed while line speed emulation holds the screen to it: "almost equal".
+constexpr const char* kPacedMark = "\xF7";
 
 std::string Right(unsigned value, size_t width) {
   std::string digits = std::to_string(value);
@@ -75,7 +78,8 @@ void UpdateStatusLine() {
   if (shown) {
     std::string head = " Harbelin " + std::string(kBar) + " " +
                        (carrier ? "On-Line  " : "Off-Line ") + std::string(kBar) + " " +
-                       Right(config.Baud, 5) + " " + std::string(kBar) + " ";
+                       Right(config.Baud, 5) + (LineSpeedOn() ? kPacedMark : " ") +
+                       std::string(kBar) + " ";
     WriteAt(1, row, color, head);
     WriteAt(32, row, 0x3F, " F1 - Help ");
     WriteAt(43, row, color, " " + std::string(kBar));

@@ -16,6 +16,7 @@
 #include "session/capture.h"
 #include "session/key_table.h"
 #include "session/line_receiver.h"
+#include "session/line_speed.h"
 #include "session/terminal_state.h"
 #include "transfer/transfer_menus.h"
 #include "ui/failure_box.h"
@@ -65,6 +66,7 @@ class TerminalSink final : public ReceiveSink {
   }
   bool AddLineFeeds() override { return Config().AddLineFeeds; }
   void Answer(std::string_view bytes) override { com_tx_string(bytes); }
+  void SelectSpeed(uint32_t bps) override { SelectBoardSpeed(bps); }
   // The host terminal's bell needs no tone held for 100 ms, which would hold the line up too;
   // the console rings it at most once in 100 ms however many arrive.
   void Bell() override {
@@ -119,9 +121,13 @@ void Idle() {
   FlushCapture();
   if (TheTerminal.PrinterOn) (void)PrinterFlush();
   Console& console = TheConsole();
-  if (Config().StatusLine || TheTerminal.AlarmSet) {
+  const bool clock = Config().StatusLine || TheTerminal.AlarmSet;
+  // Bytes that line speed emulation holds back wake the wait when they are due.
+  if (clock || !com_rx_empty()) {
     // The clock moved: refresh the status line now rather than 40 passes later.
-    if (WaitForLine(console.MsToNextSecond()) == WaitResult::kTimeout) StatusDue();
+    if (WaitForDueByte(clock ? console.MsToNextSecond() : -1) == WaitResult::kTimeout) {
+      StatusDue();
+    }
     return;
   }
   // A change of the carrier ends the wait too: the next pass books a call that has ended.
@@ -154,12 +160,17 @@ void StatusStep() {
 bool ReceiveStep(Screen& screen, size_t most) {
   const std::span<const uint8_t> held = com_rx_peek();
   if (held.empty()) return false;
+  // Line speed emulation may hold the bytes back for now.
+  most = std::min(most, ReceiveAllowance());
+  if (most == 0) return false;
   Receiver& receiver = TheReceiver();
   if (const size_t run =
           receiver.TakePlainText(held.first(std::min(most, held.size())), screen, sink)) {
     com_rx_take(run);
+    ReceiveTaken(run);
     return true;
   }
+  ReceiveTaken(1);
   receiver.Take(com_rx(), screen, sink);
   if (receiver.InSequence()) FinishSequence(screen, sink);
   return true;
@@ -189,8 +200,8 @@ void TerminalPass() {
     com_reading(false);
     ScriptStep();
   }
-  if (!TheTerminal.ExitRequested && !TheTerminal.MenuRequest && com_rx_empty() && !KeyPressed() &&
-      !ScriptCanGoOn()) {
+  if (!TheTerminal.ExitRequested && !TheTerminal.MenuRequest && !ReceivedByteDue() &&
+      !KeyPressed() && !ScriptCanGoOn()) {
     com_reading(true);
     Idle();
   }

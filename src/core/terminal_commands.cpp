@@ -11,6 +11,7 @@
 #include "session/hang_up.h"
 #include "session/init_string.h"
 #include "session/key_table.h"
+#include "session/line_speed.h"
 #include "session/own_files.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
@@ -117,6 +118,8 @@ void SpeedMenu() {
   PullDownMenu(20, 7, Config().MenuColor, Config().MenuBarColor, menu, choice, true);
   if (choice >= 1 && choice <= 7) Config().Baud = kSpeeds[choice - 1];
   com_set_speed(Config().Baud);
+  // The speed chosen paces the screen from now on, whatever the board asked for.
+  ForgetBoardSpeed();
 }
 
 void ClearTerminal() {

@@ -7,6 +7,7 @@
 #include "platform/console/console.h"
 #include "serial/com.h"
 #include "session/call_log.h"
+#include "session/line_speed.h"
 #include "session/terminal_state.h"
 #include "ui/failure_box.h"
 #include "ui/text_helpers.h"
@@ -45,6 +46,8 @@ bool BookEndedCall(bool carrier) {
   const bool ended = !carrier && TheTerminal.WasOnline && CurrentRecord <= 127;
   if (ended) BookCall();
   const bool now = com_carrier();
+  // The pace a board asked for ends with its call.
+  if (TheTerminal.WasOnline && !now) ForgetBoardSpeed();
   if (!now) {
     TheTerminal.CarrierSeenDown = true;
     TheTerminal.CallKnown = false;

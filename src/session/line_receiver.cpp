@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "serial/com.h"
 #include "serial/line_wait.h"
+#include "session/line_speed.h"
 
 namespace harbelin {
 namespace {
@@ -30,8 +31,14 @@ std::optional<uint8_t> WaitSequenceByte() {
   Console& console = TheConsole();
   int64_t last_byte_ms = -1;  // read only when the ring is empty, so a flood costs no clock
   for (;;) {
-    // While bytes flow this is the whole cost: no system call, no key check.
-    if (uint8_t b = com_rx(); b != 0) return b;
+    // While bytes flow this is the whole cost: no system call, no key check. Line speed
+    // emulation lets a sequence's bytes go at its pace, as it does the text's.
+    if (ReceiveAllowance() > 0) {
+      if (uint8_t b = com_rx(); b != 0) {
+        ReceiveTaken(1);
+        return b;
+      }
+    }
     if (KeyPressed()) {
       com_tx(ReadKey());
       continue;
@@ -42,7 +49,7 @@ std::optional<uint8_t> WaitSequenceByte() {
     if (quiet >= kSequenceQuietMs) return std::nullopt;
     const int wait = static_cast<int>(std::min<int64_t>(kSequenceQuietMs - quiet, kCarrierLookMs));
     // A received NUL returns at once, and the next look takes the byte after it.
-    if (WaitForLine(wait) == WaitResult::kTimeout && !com_carrier() && com_rx_empty())
+    if (WaitForDueByte(wait) == WaitResult::kTimeout && !com_carrier() && com_rx_empty())
       return std::nullopt;
   }
 }

@@ -33,7 +33,7 @@ const std::array<std::string, 21>& QuickHelpLines() {
         "   Alt-E - Local Echo       " + bar + " F5 - Save Macro       ",
         "   Alt-F - Send Vosslett    " + bar + " F6 - Password         ",
         "   Alt-H - Hang up          " + bar + " F10- MAIN MENU        ",
-        "   Alt-I - Send init. string" + bar + "                 ",
+        "   Alt-I - Send init. string" + bar + " F9 - Line speed       ",
         "   Alt-J - Run a Script     " + bar + "                 ",
         "   Alt-L - Add Line Feeds   " + bar + "                 ",
         "   Alt-M - Edit Macros      " + tee + rule(26),

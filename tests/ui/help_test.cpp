@@ -191,7 +191,7 @@ TEST_F(HelpTest, QuickHelpListsTheKeysAndOpensSectionsOfExtendedKeys) {
       "   Alt-E - Local Echo        \xB3 F5 - Save Macro       ",
       "   Alt-F - Send Vosslett     \xB3 F6 - Password         ",
       "   Alt-H - Hang up           \xB3 F10- MAIN MENU        ",
-      "   Alt-I - Send init. string \xB3                 ",
+      "   Alt-I - Send init. string \xB3 F9 - Line speed       ",
       "   Alt-J - Run a Script      \xB3                 ",
       "   Alt-L - Add Line Feeds    \xB3                 ",
       "   Alt-M - Edit Macros       \xC3" + std::string(26, '\xC4'),
@@ -232,8 +232,8 @@ TEST_F(HelpTest, TheBuiltInHelpFileCoversEveryKeyAndField) {
   std::string why;
   ASSERT_TRUE(EnsureHelpFile(&why));
   EXPECT_EQ(ReadWholeFile("harbelin.hlp"), example);
-  std::vector<int> sections = {0,  63, 200, 201, 202, 203, 204, 205, 210, 211, 212, 59,
-                               60, 61, 62,  63,  64,  65,  66,  68,  73,  81,  117, 119};
+  std::vector<int> sections = {0,  63, 200, 201, 202, 203, 204, 205, 210, 211, 212, 59, 60,
+                               61, 62, 63,  64,  65,  66,  67,  68,  73,  81,  117, 119};
   for (char letter : std::string("ABCDEFHIJLMPQRSTUVX"))
     sections.push_back(scan::AltLetter(letter));
   for (int code = scan::kShiftF1; code <= scan::kShiftF10; ++code) sections.push_back(code);
