@@ -70,6 +70,11 @@ TEST_F(LineSpeedTest, TheBoardsTextComesAtTheLinesSpeedOnlyWhileOn) {
     EXPECT_LE(s.shown, carried + 3) << "at " << s.ms << " ms";
     EXPECT_GE(s.shown, carried - 3) << "at " << s.ms << " ms";
   }
+  // A sequence's bytes keep the pace too: eight bytes a letter, eight times as long.
+  std::string coloured;
+  for (int i = 0; i < 240; ++i) coloured += "\x1b[1;31m" + Text(1);
+  ClrScr();
+  EXPECT_NEAR(TimeToShow(coloured), 8000, 20);
   // Alt-B's choice holds at once: 9600 bps shows the next 960 bytes in a second.
   console_.Extended(scan::kAltB);
   console_.Type("6");
@@ -132,6 +137,28 @@ TEST_F(LineSpeedTest, F9SwitchesItAndTheStatusLineMarksIt) {
     UpdateStatusLine();
     EXPECT_EQ(console_.RowText(25).substr(23, 7), on ? " 2400\xF7\xB3" : " 2400 \xB3");
   }
+}
+
+// Behind the scrollback viewer (F7) the board's text goes on at the pace, waiting for each byte
+// in turn rather than looking at the line again and again.
+TEST_F(LineSpeedTest, TheTextBehindTheScrollbackViewerKeepsThePace) {
+  SetLineSpeedOn(true);
+  int waits = 0;
+  console_.on_wait = [&] {
+    if (++waits == 100) console_.Key(27);
+  };
+  line_->incoming = Text(960);
+  uart_->Pump();
+  console_.Extended(scan::kF7);
+  const int64_t start = console_.MonotonicMs();
+  TerminalPass();
+  console_.on_wait = nullptr;
+  ASSERT_EQ(WindowDepth(), 0);
+  const double carried = static_cast<double>(console_.MonotonicMs() - start) * 240 / 1000;
+  EXPECT_GT(carried, 100);
+  EXPECT_NEAR(Shown(), carried, 3);
+  Run();
+  EXPECT_EQ(Shown(), 960);
 }
 
 // Keys go to the line at once while the pace holds the board's text back, and a download the
