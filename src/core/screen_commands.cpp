@@ -6,7 +6,6 @@
 #include "core/status_line.h"
 #include "core/terminal.h"
 #include "platform/console/console.h"
-#include "serial/line_wait.h"
 #include "session/ansi_mode.h"
 #include "session/key_table.h"
 #include "session/line_receiver.h"

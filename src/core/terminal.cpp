@@ -122,7 +122,8 @@ void Idle() {
   if (TheTerminal.PrinterOn) (void)PrinterFlush();
   Console& console = TheConsole();
   const bool clock = Config().StatusLine || TheTerminal.AlarmSet;
-  // Bytes that line speed emulation holds back wake the wait when they are due.
+  // Bytes in the ring here are held back by line speed emulation: the wait ends when they are
+  // due.
   if (clock || !com_rx_empty()) {
     // The clock moved: refresh the status line now rather than 40 passes later.
     if (WaitForDueByte(clock ? console.MsToNextSecond() : -1) == WaitResult::kTimeout) {

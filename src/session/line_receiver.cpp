@@ -4,7 +4,6 @@
 
 #include "platform/console/console.h"
 #include "serial/com.h"
-#include "serial/line_wait.h"
 #include "session/line_speed.h"
 
 namespace harbelin {

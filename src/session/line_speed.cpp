@@ -49,10 +49,6 @@ void ForgetBoardSpeed() {
   board_speed.reset();
 }
 
-uint32_t PacedSpeed() {
-  return emulating ? board_speed.value_or(Config().Baud) : 0;
-}
-
 size_t ReceiveAllowance() {
   if (!emulating) return std::numeric_limits<size_t>::max();
   const int64_t now = TheConsole().MonotonicMs();

@@ -23,8 +23,6 @@ void SetLineSpeedOn(bool on);
 // user chooses a speed (Alt-B), the emulation is switched, or the call ends.
 void SelectBoardSpeed(uint32_t bps);
 void ForgetBoardSpeed();
-// The speed the screen is held to now: 0 when none.
-uint32_t PacedSpeed();
 
 // How many received bytes the terminal's receive path may take now (SIZE_MAX while off), and
 // the note of those it took.
