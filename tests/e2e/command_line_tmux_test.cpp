@@ -89,7 +89,8 @@ TEST_F(CommandLineTmuxTest, AnArgumentItDoesNotKnowEndsWithTheUsageAndTouchesNot
     ASSERT_EQ(ExitCode(), 2) << pane_->History();
     const std::string err = Err();
     EXPECT_TRUE(err.starts_with(c.said + "\n")) << err;
-    EXPECT_TRUE(Contains(err, "\nUsage: harbelin [--dir DIR] [/DIAL=n] [/SCRIPT=name] [/V]\n"))
+    EXPECT_TRUE(Contains(
+        err, "\nUsage: harbelin [--dir DIR] [--line-speed] [/DIAL=n] [/SCRIPT=name] [/V]\n"))
         << err;
     EXPECT_EQ(pane_->Row(1), "EXIT=2");  // nothing on standard output
     EXPECT_TRUE(ModesRestored());
@@ -111,10 +112,26 @@ TEST_F(CommandLineTmuxTest, HelpNamesEveryOptionAndVariableOnALineOfItsOwn) {
       return Contains(line.substr(2, line.find("  ", 2) - 2), name);
     });
   };
-  for (const char* name :
-       {"/DIAL=n", "/SCRIPT=name", "/V", "--dir DIR", "--help", "--version", "HARBELIN_COM1",
-        "HARBELIN_DIR", "HARBELIN_ANSI", "HARBELIN_PRINTER", "COMSPEC", "SHELL", "VISUAL", "EDITOR",
-        "HOME", "XDG_DATA_HOME", "TERM", "LANG"}) {
+  for (const char* name : {"/DIAL=n",
+                           "/SCRIPT=name",
+                           "/V",
+                           "--dir DIR",
+                           "--line-speed",
+                           "--help",
+                           "--version",
+                           "HARBELIN_COM1",
+                           "HARBELIN_DIR",
+                           "HARBELIN_ANSI",
+                           "HARBELIN_PRINTER",
+                           "HARBELIN_LINE_SPEED",
+                           "COMSPEC",
+                           "SHELL",
+                           "VISUAL",
+                           "EDITOR",
+                           "HOME",
+                           "XDG_DATA_HOME",
+                           "TERM",
+                           "LANG"}) {
     EXPECT_TRUE(listed(name)) << name << " is not listed:\n" << help;
   }
   for (const std::string& line : lines) EXPECT_LE(Utf8Chars(line).size(), 79u) << line;
