@@ -16,6 +16,7 @@
 #include "serial/com.h"
 #include "serial/com_ports.h"
 #include "session/line_receiver.h"
+#include "session/line_speed.h"
 #include "ui/text_helpers.h"
 
 namespace harbelin {
@@ -249,6 +250,43 @@ TEST_F(StartupTest, TheModeFileAndTheVariableChooseTheRendering) {
     EXPECT_EQ(Run(), 0);
     unsetenv("HARBELIN_ANSI");
     EXPECT_EQ(TheReceiver().Mode(), c.mode);
+    ASSERT_GT(console_.at_key.size(), reads + 1);
+    const std::string& shown = console_.at_key[reads + 1];  // as Alt-X was read
+    EXPECT_EQ(shown.substr(0, c.first_row.size()), c.first_row);
+  }
+}
+
+// --line-speed and HARBELIN_LINE_SPEED=on start with line speed emulation on; a variable that
+// says neither on nor off is said above the banner, and the run goes on without it.
+TEST_F(StartupTest, TheOptionAndTheVariableStartLineSpeedEmulation) {
+  MakeFiles();
+  struct Case {
+    std::vector<std::string> args;
+    const char* variable;
+    bool on;
+    std::string first_row;
+  } cases[] = {
+      {{}, nullptr, false, "Harbelin v1.72"},
+      {{"--line-speed"}, nullptr, true, "Harbelin v1.72"},
+      {{}, "On", true, "Harbelin v1.72"},
+      {{"--line-speed"}, "off", true, "Harbelin v1.72"},
+      {{}, "off", false, "Harbelin v1.72"},
+      {{},
+       "2400",
+       false,
+       "HARBELIN_LINE_SPEED=2400 is neither on nor off: line speed emulation off."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + " " +
+                 std::to_string(c.args.size()));
+    if (c.variable != nullptr) setenv("HARBELIN_LINE_SPEED", c.variable, 1);
+    const size_t reads = console_.at_key.size();
+    console_.Type("x");
+    console_.Extended(scan::kAltX);
+    console_.Type("y");
+    EXPECT_EQ(Run(c.args), 0);
+    unsetenv("HARBELIN_LINE_SPEED");
+    EXPECT_EQ(LineSpeedOn(), c.on);
     ASSERT_GT(console_.at_key.size(), reads + 1);
     const std::string& shown = console_.at_key[reads + 1];  // as Alt-X was read
     EXPECT_EQ(shown.substr(0, c.first_row.size()), c.first_row);
