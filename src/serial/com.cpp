@@ -196,6 +196,16 @@ void com_set_speed(uint16_t bps) {
   PortOut(regs.lcr, PortIn(regs.lcr) & static_cast<uint8_t>(~kDlab));
 }
 
+uint32_t com_speed() {
+  if (!driver.installed) return 0;
+  const InterruptsOff off;
+  PortOut(regs.lcr, PortIn(regs.lcr) | kDlab);
+  const uint16_t divisor = static_cast<uint16_t>(
+      PortIn(driver.base) | PortIn(static_cast<uint16_t>(driver.base + 1)) << 8);
+  PortOut(regs.lcr, PortIn(regs.lcr) & static_cast<uint8_t>(~kDlab));
+  return divisor == 0 ? 0 : kBaseClock / divisor;
+}
+
 bool com_speed_fits(uint32_t bps) {
   if (bps < 2 || bps > kBaseClock) return false;
   const uint32_t runs_at = kBaseClock / (kBaseClock / bps);

@@ -42,6 +42,9 @@ void com_deinstall();
 
 // Programs the divisor 115200 / bps (bps below 2 counts as 2). Nothing when not installed.
 void com_set_speed(uint16_t bps);
+// The speed the divisor runs the line at now (115200 / divisor): what the last speed set, by
+// the configuration, Alt-B, a directory entry or a script. 0 when not installed or unset.
+uint32_t com_speed();
 // Whether com_set_speed(bps) runs the line at bps, within the 2% a receiver's clock allows: the
 // truncated divisor gives 38400 and 110 nearly enough, but 40000 runs at 57600, and 0 and 1 are
 // no speeds at all.

@@ -21,10 +21,12 @@ bool emulating = false;
 std::optional<uint32_t> board_speed;
 LinePace pace;
 
-// The pace at the speed in force now: the board's, else the configuration's, so that a speed
-// chosen with Alt-B holds from the next byte on.
+// The pace at the speed in force now: the board's, else the port's (which the configuration,
+// Alt-B, the entry dialled or a script's #BAUD set last), so that a new speed holds from the
+// next byte on.
 LinePace& Pace(int64_t now_ms) {
-  const uint32_t bps = board_speed.value_or(Config().Baud);
+  const uint32_t port = com_speed();
+  const uint32_t bps = board_speed.value_or(port != 0 ? port : Config().Baud);
   if (bps != pace.Speed()) pace.SetSpeed(bps, now_ms);
   return pace;
 }

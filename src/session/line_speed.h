@@ -1,9 +1,9 @@
 // Line speed emulation: what a board sends reaches the terminal's screen no faster than the
-// line's speed, the configuration's `Baud` or the speed the board asked for (ESC [ Ps1 ; Ps2 * r),
-// so that ANSI animations run at the pace of the modems they were drawn for. Only the terminal's
-// receive path is paced: what it holds back waits in the receive ring (and, once that is full,
-// behind the line's flow control), while transfers and the dialer read the ring at full speed,
-// and keys go to the line at once.
+// line's speed, the port's (`Baud`, or the entry's) or the speed the board asked for (ESC [ Ps1 ;
+// Ps2 * r), so that ANSI animations run at the pace of the modems they were drawn for. Only the
+// terminal's receive path is paced: what it holds back waits in the receive ring (and, once that is
+// full, behind the line's flow control), while transfers and the dialer read the ring at full
+// speed, and keys go to the line at once.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +19,8 @@ namespace harbelin {
 bool LineSpeedOn();
 void SetLineSpeedOn(bool on);
 
-// The board's request (0: no limit), in force in place of `Baud` until the board asks again, the
-// user chooses a speed (Alt-B), the emulation is switched, or the call ends.
+// The board's request (0: no limit), in force in place of the port's speed until the board asks
+// again, the user chooses a speed (Alt-B), the emulation is switched, or the call ends.
 void SelectBoardSpeed(uint32_t bps);
 void ForgetBoardSpeed();
 

@@ -81,6 +81,11 @@ TEST_F(LineSpeedTest, TheBoardsTextComesAtTheLinesSpeedOnlyWhileOn) {
   Run();
   ClrScr();
   EXPECT_NEAR(TimeToShow(Text(960)), 1000, 20);
+  // The speed the port runs at is the pace, whoever set it last: here the entry dialled (or a
+  // script's #BAUD), at 1200 bps.
+  com_set_speed(1200);
+  ClrScr();
+  EXPECT_NEAR(TimeToShow(Text(240)), 2000, 20);
 }
 
 // The board's VT500 sequence changes the pace in both renderings, for the text after it, and a
