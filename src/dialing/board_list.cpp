@@ -249,8 +249,7 @@ std::optional<Board> BoardOfDialText(std::string_view text) {
   Board board;
   board.kind = parsed->kind;
   board.host = parsed->host;
-  // A user the text does not name is the parser's default, which the board leaves to the call.
-  if (text.find('@') != std::string_view::npos) board.user = parsed->user;
+  board.user = parsed->user;
   if (parsed->port != UsualPort(board.kind)) board.port = parsed->port;
   return board;
 }

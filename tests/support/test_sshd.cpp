@@ -99,11 +99,13 @@ TestSshd::TestSshd(Options options) : options_(options) {
   const std::string shell = (dir_ / "board.sh").string(), home = dir_.string();
   WriteWholeFile(dir_ / "passwd", ReadWholeFile("/etc/passwd") + kOpenUser +
                                       ":x:60101:65534::" + home + ":" + shell + "\n" + kMember +
-                                      ":x:60102:65534::" + home + ":" + shell + "\n");
+                                      ":x:60102:65534::" + home + ":" + shell + "\n" + kKeyHolder +
+                                      ":x:60103:65534::" + home + ":" + shell + "\n");
   crypt_data data{};
   const char* hash = crypt_r(kMemberPassword, "$6$harbelintest$", &data);
   WriteWholeFile(dir_ / "shadow", std::string(kOpenUser) + "::19000:0:99999:7:::\n" + kMember +
-                                      ":" + hash + ":19000:0:99999:7:::\n");
+                                      ":" + hash + ":19000:0:99999:7:::\n" + kKeyHolder +
+                                      ":*:19000:0:99999:7:::\n");
   chmod((dir_ / "shadow").c_str(), 0600);
   // sshd's privilege separation needs its directory, which a system that never started the
   // service lacks.
@@ -150,6 +152,25 @@ std::string TestSshd::Fingerprint() const {
   return fingerprint;
 }
 
+void TestSshd::AuthorizeKey(const std::string& public_key) const {
+  WriteWholeFile(dir_ / "authorized_keys",
+                 ReadWholeFile(dir_ / "authorized_keys") + public_key + "\n");
+  chmod((dir_ / "authorized_keys").c_str(), 0644);
+}
+
+std::string TestSshd::MakeUserKey(const fs::path& file, const std::string& passphrase) {
+  fs::remove(file);
+  fs::remove(file.string() + ".pub");
+  int status = -1;
+  RunCaptured(
+      {"ssh-keygen", "-q", "-t", "ed25519", "-N", passphrase, "-C", "", "-f", file.string()},
+      &status);
+  if (status != 0) throw std::runtime_error("ssh-keygen made no key " + file.string());
+  std::string line = ReadWholeFile(file.string() + ".pub");
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
 void TestSshd::NewHostKey() {
   Stop();
   MakeHostKey();
@@ -183,6 +204,10 @@ void TestSshd::Start() {
   // Only the open user's empty password is a login; asking PAM for anyone else's empty password
   // would spoil the keyboard-interactive login that follows.
   config << "PermitEmptyPasswords no\nMatch User " << kOpenUser << "\n  PermitEmptyPasswords yes\n";
+  config << "Match User " << kKeyHolder << "\n  PubkeyAuthentication yes\n  AuthorizedKeysFile "
+         << (dir_ / "authorized_keys").string()
+         << "\n  AuthenticationMethods publickey\n  PasswordAuthentication no\n"
+            "  KbdInteractiveAuthentication no\n";
   WriteWholeFile(dir_ / "sshd_config", config.str());
   // The server's own users, and no log of the system's gets its logins.
   const std::string script =

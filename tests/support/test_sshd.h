@@ -13,6 +13,10 @@
 //      output (a transfer program), then answers "exit=<its status>\r\n"
 //   q  says "bye\r\n" and ends the session
 //
+// kKeyHolder may log on with a key alone (AuthenticationMethods publickey, no password): one that
+// AuthorizeKey lets in. The other users are offered no key login at all, so that keys the caller
+// may have are never tried on them.
+//
 // sshd logs users in only when it runs as root, and the namespace needs root too: Unavailable()
 // says why a test must skip elsewhere.
 #pragma once
@@ -32,6 +36,7 @@ class TestSshd {
   static constexpr const char* kOpenUser = "bbs";
   static constexpr const char* kMember = "member";
   static constexpr const char* kMemberPassword = "sesame-7";
+  static constexpr const char* kKeyHolder = "keyholder";
 
   struct Options {
     bool keyboard_interactive = true;  // offered besides "password"
@@ -56,6 +61,13 @@ class TestSshd {
   std::string KnownHostsLine() const;
   // The host key's fingerprint as ssh-keygen gives it: "SHA256:" and 43 characters.
   std::string Fingerprint() const;
+  // Lets kKeyHolder log on with the key whose public half this is (a .pub file's line), besides
+  // those let in before.
+  void AuthorizeKey(const std::string& public_key) const;
+  // Makes an ed25519 key pair, file and file.pub, locked by the passphrase unless it is empty;
+  // returns the public half's line.
+  static std::string MakeUserKey(const std::filesystem::path& file,
+                                 const std::string& passphrase = "");
   // Restarts the server on the same port with a new host key.
   void NewHostKey();
   // What sshd has logged so far.

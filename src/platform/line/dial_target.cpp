@@ -93,7 +93,6 @@ std::optional<DialTarget> ParseDialTarget(std::string_view text) {
     target.kind = DialKind::kRaw;
   } else if (TakePrefix(text, "ssh:")) {
     target.kind = DialKind::kSsh;
-    target.user = kDefaultSshUser;
   } else if (TakePrefix(text, "rlogin:")) {
     target.kind = DialKind::kRlogin;
   }
@@ -126,7 +125,10 @@ std::optional<DialTarget> ParseDialTarget(std::string_view text) {
   if (target.kind == DialKind::kRaw && port.empty()) return std::nullopt;
   if (!IsHostName(host, bracketed) || (!port.empty() && !IsPort(port))) return std::nullopt;
   target.host = std::string(host);
-  target.port = !port.empty() ? std::string(port) : DefaultPort(target.kind);
+  // An SSH call leaves what the target does not name to the user's ssh configuration.
+  if (!port.empty() || target.kind != DialKind::kSsh) {
+    target.port = !port.empty() ? std::string(port) : DefaultPort(target.kind);
+  }
   return target;
 }
 

@@ -1,6 +1,7 @@
 // What the built-in modem connects to when a number is dialled: "host", "host:port",
 // "[v6 address]:port" (telnet, port 23 unless given), "raw:host:port" (plain TCP),
-// "ssh:[user@]host[:port]" (SSH, user "bbs" and port 22 unless given) or
+// "ssh:[user@]host[:port]" (SSH; the user and port not given come from the user's ssh
+// configuration, else are "bbs" and 22: ssh_user_config.h) or
 // "rlogin:[user@]host[:port]" (RLogin, the local login name and port 513 unless given). A number
 // that is no host name is looked up in the hosts file, harbelin.hosts in the current directory,
 // whose lines read "number target" with any of these targets; the punctuation of numbers is ignored
@@ -21,9 +22,9 @@ enum class DialKind { kTelnet, kRaw, kSsh, kRlogin };
 
 struct DialTarget {
   std::string host;  // a host name or an address, without brackets
-  std::string port;  // decimal, 1 to 65535
+  std::string port;  // decimal, 1 to 65535; empty for an SSH target that names none
   DialKind kind = DialKind::kTelnet;
-  std::string user;  // the login name of an SSH or RLogin call; empty for the others
+  std::string user;  // the login name an SSH or RLogin target names; empty when it names none
   bool operator==(const DialTarget&) const = default;
 };
 

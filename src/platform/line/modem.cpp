@@ -12,6 +12,7 @@
 #include "platform/fd_io.h"
 #include "platform/line/call_questions.h"
 #include "platform/line/dial_target.h"
+#include "platform/line/ssh_user_config.h"
 
 namespace harbelin {
 namespace {
@@ -218,7 +219,11 @@ void Modem::Dial(const std::string& number) {
   }
   kind_ = target->kind;
   if (kind_ == DialKind::kSsh) {
-    login_ = {target->user, target->host, target->port, std::move(password)};
+    SshDestination to = ResolveSshDestination(*target);
+    login_ = {std::move(to.user), std::move(to.host), std::move(to.port), std::move(password),
+              target->host};
+    connector_ = std::make_unique<TcpConnector>(login_.host, login_.port);
+    return;
   }
   rlogin_user_ = target->user;
   connector_ = std::make_unique<TcpConnector>(target->host, target->port);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/dos/dos_files.h"
+#include "platform/line/ssh_user_config.h"
 
 namespace harbelin {
 namespace {
@@ -82,9 +83,21 @@ SshCall::SshCall(UniqueFd socket, Login login, std::string known_hosts, int rows
   const int quiet = SSH_LOG_NOLOG;
   const bool no = false;
   const unsigned port = static_cast<unsigned>(std::stoul(login_.port));
-  // The user's own ssh configuration and known hosts are not this program's: boards are
-  // trusted through its own file only.
-  const bool set = ssh_options_set(session_, SSH_OPTIONS_LOG_VERBOSITY, &quiet) == 0 &&
+  // The user's config is read for the host as dialled, for its keys. What it says of logging or
+  // of known hosts is overridden: boards are trusted through the program's own file only, and
+  // nothing of a login is ever logged.
+  if (ssh_options_set(session_, SSH_OPTIONS_LOG_VERBOSITY, &quiet) != 0 ||
+      ssh_options_set(session_, SSH_OPTIONS_HOST, login_.alias.c_str()) != 0 ||
+      !ReadUserSshConfig(session_)) {
+    PostCallNotice({"The ssh configuration in ~/.ssh/config could not be read:", LibraryError(),
+                    "The call goes on without it."});
+  }
+  session_callbacks_ = std::make_unique<ssh_callbacks_struct>();
+  session_callbacks_->userdata = this;
+  session_callbacks_->auth_function = NoteLockedKey;
+  ssh_callbacks_init(session_callbacks_.get());
+  const bool set = ssh_set_callbacks(session_, session_callbacks_.get()) == SSH_OK &&
+                   ssh_options_set(session_, SSH_OPTIONS_LOG_VERBOSITY, &quiet) == 0 &&
                    ssh_options_set(session_, SSH_OPTIONS_PROCESS_CONFIG, &no) == 0 &&
                    ssh_options_set(session_, SSH_OPTIONS_FD, &fd) == 0 &&
                    ssh_options_set(session_, SSH_OPTIONS_HOST, login_.host.c_str()) == 0 &&
@@ -103,6 +116,7 @@ SshCall::~SshCall() {
   Forget(login_.password);
   Forget(typed_password_);
   question_.reset();
+  ssh_key_free(key_);
   if (!session_) return;
   // libssh closes the socket itself when the connection fails; then it is no longer ours.
   if (ssh_get_fd(session_) < 0) socket_.Release();
@@ -175,6 +189,19 @@ bool SshCall::Advance() {
       return CheckHostKey();
     case Step::kNone:
       return Authenticated(ssh_userauth_none(session_, nullptr));
+    case Step::kKeys:
+      rc = ssh_userauth_publickey_auto(session_, nullptr, nullptr);
+      // A key file that cannot be read (a damaged .pub) ends the keys, not the call.
+      if (rc == SSH_AUTH_ERROR && ssh_is_connected(session_)) rc = SSH_AUTH_DENIED;
+      return Authenticated(rc);
+    case Step::kKeyPassphrase:
+      return UnlockKey();
+    case Step::kSendKey:
+      rc = ssh_userauth_publickey(session_, nullptr, key_);
+      if (rc == SSH_AUTH_AGAIN) return false;
+      ssh_key_free(std::exchange(key_, nullptr));
+      ++locked_key_;
+      return Authenticated(rc);
     case Step::kEntryPassword:
       rc = ssh_userauth_password(session_, nullptr, login_.password.c_str());
       if (rc != SSH_AUTH_AGAIN) Forget(login_.password);
@@ -375,7 +402,14 @@ bool SshCall::Authenticated(int rc) {
 
 void SshCall::NextMethod() {
   const bool password = methods_ & SSH_AUTH_METHOD_PASSWORD;
-  if (password && !login_.password.empty()) {
+  const bool keys = methods_ & SSH_AUTH_METHOD_PUBLICKEY;
+  if (keys && !keys_tried_) {
+    keys_tried_ = true;
+    step_ = Step::kKeys;
+  } else if (keys && locked_key_ < locked_keys_.size()) {
+    passphrase_failures_ = 0;
+    step_ = Step::kKeyPassphrase;
+  } else if (password && !login_.password.empty()) {
     step_ = Step::kEntryPassword;
   } else if ((methods_ & SSH_AUTH_METHOD_INTERACTIVE) && kbdint_failures_ < kTries) {
     step_ = Step::kKbdint;
@@ -384,6 +418,61 @@ void SshCall::NextMethod() {
   } else {
     Fail("SSH: the board refused the login of " + login_.user + ".");
   }
+}
+
+// libssh asks this for the passphrase of a key file it tries, which the user cannot be asked
+// while it waits; the file is kept for a question of its own after the other keys.
+int SshCall::NoteLockedKey(const char*, char*, size_t, int, int, void* call) {
+  SshCall& self = *static_cast<SshCall*>(call);
+  char* file = nullptr;
+  if (ssh_userauth_publickey_auto_get_current_identity(self.session_, &file) == SSH_OK && file &&
+      std::find(self.locked_keys_.begin(), self.locked_keys_.end(), file) ==
+          self.locked_keys_.end()) {
+    self.locked_keys_.emplace_back(file);
+  }
+  ssh_string_free_char(file);
+  return -1;
+}
+
+// The passphrase of the locked key asked for now, against its file: the key unlocked, asked
+// again when wrong, or skipped (Escape, or three wrong).
+bool SshCall::UnlockKey() {
+  if (!question_) {
+    AskPassphrase(false);
+    return false;
+  }
+  std::optional<std::string> answer = TakeAnswer();
+  if (!answer) {
+    SkipKey();
+    return stage_ == Stage::kSettingUp;
+  }
+  const int rc = ssh_pki_import_privkey_file(locked_keys_[locked_key_].c_str(), answer->c_str(),
+                                             nullptr, nullptr, &key_);
+  Forget(*answer);
+  if (rc == SSH_OK) {
+    step_ = Step::kSendKey;
+    return true;
+  }
+  if (rc == SSH_ERROR && ++passphrase_failures_ < kTries) {
+    AskPassphrase(true);
+    return false;
+  }
+  SkipKey();
+  return stage_ == Stage::kSettingUp;
+}
+
+void SshCall::AskPassphrase(bool wrong) {
+  CallQuestion question{.kind = CallQuestion::Kind::kText,
+                        .lines = {"This key is locked by a passphrase:", locked_keys_[locked_key_]},
+                        .prompt = "Passphrase: ",
+                        .echo = false};
+  if (wrong) question.lines.insert(question.lines.begin(), "The passphrase was wrong.");
+  Ask(std::move(question));
+}
+
+void SshCall::SkipKey() {
+  ++locked_key_;
+  NextMethod();
 }
 
 void SshCall::Ask(CallQuestion question) {

@@ -8,10 +8,14 @@
 // OpenSSH's format, the file readable by its owner only. A key other than the one kept ends the
 // call before anything is sent, with a notice that names the host and the file.
 //
-// The login tries what boards use, in this order: "none"; the password handed down (the
-// directory entry's); keyboard-interactive, each prompt put to the user; a password the user
-// types (three tries of each). The session gets a pty of type "ansi" ("vt100" when that is
-// refused, none when both are) of 80 columns by the output window's rows, told when they change.
+// The host as dialled may name a Host block of the user's ~/.ssh/config (ssh_user_config.h).
+// The login tries what boards use, in this order: "none"; the keys of a running ssh-agent and the
+// user's own key files (~/.ssh/id_ed25519, id_ecdsa, id_rsa and the config's IdentityFile);
+// those locked by a passphrase, each asked for in turn (three tries, used once and forgotten);
+// the password handed down (the directory entry's); keyboard-interactive, each prompt put to the
+// user; a password the user types (three tries of each). The session gets a pty of type "ansi"
+// ("vt100" when that is refused, none when both are) of 80 columns by the output window's rows,
+// told when they change.
 #pragma once
 
 #include <poll.h>
@@ -29,6 +33,8 @@
 struct ssh_session_struct;
 struct ssh_channel_struct;
 struct ssh_channel_callbacks_struct;
+struct ssh_callbacks_struct;
+struct ssh_key_struct;
 
 namespace harbelin {
 
@@ -41,6 +47,7 @@ class SshCall {
   struct Login {
     std::string user, host, port;
     std::string password;  // the directory entry's; empty for none
+    std::string alias;     // the host as dialled, which the user's ssh config may name
   };
 
   // Starts the call over the connected socket, which it owns from here on. Keys are checked
@@ -87,6 +94,9 @@ class SshCall {
     kHandshake,
     kHostKey,
     kNone,
+    kKeys,
+    kKeyPassphrase,
+    kSendKey,
     kEntryPassword,
     kKbdint,
     kKbdintAnswers,
@@ -103,6 +113,11 @@ class SshCall {
   void KeepHostKey();
   bool Authenticated(int rc);
   void NextMethod();
+  static int NoteLockedKey(const char* prompt, char* buf, size_t len, int echo, int verify,
+                           void* call);
+  bool UnlockKey();
+  void AskPassphrase(bool wrong);
+  void SkipKey();
   void Ask(CallQuestion question);
   std::optional<std::string> TakeAnswer();
   void Fail(std::string why);
@@ -118,6 +133,7 @@ class SshCall {
   ssh_session_struct* session_ = nullptr;
   ssh_channel_struct* channel_ = nullptr;
   std::unique_ptr<ssh_channel_callbacks_struct> callbacks_;  // outlives the channel
+  std::unique_ptr<ssh_callbacks_struct> session_callbacks_;  // outlives the session
   bool news_ = false;  // the board's bytes or its end came in since Read last found none
 
   Stage stage_ = Stage::kSettingUp;
@@ -126,7 +142,12 @@ class SshCall {
   std::unique_ptr<AskedQuestion> question_;
   int methods_ = 0;  // the login methods the board offers
   int kbdint_failures_ = 0, typed_failures_ = 0;
-  int prompts_ = 0, prompt_ = 0;  // of the keyboard-interactive round
+  bool keys_tried_ = false;               // the agent's keys and the unlocked key files
+  std::vector<std::string> locked_keys_;  // key files that want a passphrase, in turn
+  size_t locked_key_ = 0;                 // the one asked for now
+  int passphrase_failures_ = 0;
+  ssh_key_struct* key_ = nullptr;  // the unlocked key, until the board has answered it
+  int prompts_ = 0, prompt_ = 0;   // of the keyboard-interactive round
   std::string typed_password_;
   size_t terminal_type_ = 0;
   bool pty_ = false;

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/unique_fd.h"
 #include "support/loopback.h"
 #include "support/modem_driver.h"
+#include "support/scoped_env.h"
 #include "support/test_sshd.h"
 #include "support/tmux_session.h"
 #include "support/work_dir.h"
@@ -358,6 +362,161 @@ TEST_F(SshCallTest, ACallThatFindsNoBoardFailsAsByTelnet) {
   ASSERT_TRUE(Dial("ssh:127.0.0.1:" + std::to_string(not_ssh.port), "\r\nNO CARRIER\r\n"));
   EXPECT_TRUE(dte.starts_with("\r\nSSH: ")) << dte;
   EXPECT_FALSE(driver.modem().Carrier());
+}
+
+// An ssh-agent of the test's own, on a socket in dir, holding the keys it is given.
+class TestSshAgent {
+ public:
+  explicit TestSshAgent(const std::string& dir) : socket_(dir + "/agent.sock") {
+    const std::string said = RunCaptured({"ssh-agent", "-s", "-a", socket_});
+    if (const size_t at = said.find("SSH_AGENT_PID="); at != std::string::npos) {
+      pid_ = std::atoi(said.c_str() + at + 14);
+    }
+  }
+  ~TestSshAgent() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  TestSshAgent(const TestSshAgent&) = delete;
+  TestSshAgent& operator=(const TestSshAgent&) = delete;
+
+  bool Add(const std::string& key) const {
+    int status = -1;
+    RunCaptured({"env", "SSH_AUTH_SOCK=" + socket_, "ssh-add", "-q", key}, &status);
+    return pid_ > 0 && status == 0;
+  }
+  const std::string& socket() const { return socket_; }
+
+ private:
+  std::string socket_;
+  pid_t pid_ = -1;
+};
+
+// Calls of a user who may log on with a key only, with a home directory of the test's own for
+// ~/.ssh and no agent unless the test starts one.
+class SshKeyTest : public SshBoardTest {
+ protected:
+  void SetUp() override {
+    SshBoardTest::SetUp();
+    if (IsSkipped()) return;
+    TrustTheBoard();
+    std::filesystem::create_directories(ssh_dir);
+  }
+  // Dials the key holder and, when the call is made, sees the board greet and says goodbye.
+  ::testing::AssertionResult Call(const std::string& target, const std::string& expect_end) {
+    if (auto dialled = Dial(target, expect_end); !dialled) return dialled << "\n" << sshd->Log();
+    if (!Contains(expect_end, "CONNECT")) return ::testing::AssertionSuccess();
+    if (!Shows(kGreeting)) return ::testing::AssertionFailure() << "no greeting: " << dte;
+    Type("q");
+    if (!driver.DteEndsWith("bye\r\n\r\nNO CARRIER\r\n", kDeadlineMs)) {
+      return ::testing::AssertionFailure() << "no goodbye: " << dte;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  size_t KeyLogons() const {
+    const std::string log = sshd->Log(), what = "Accepted publickey for "s + TestSshd::kKeyHolder;
+    size_t n = 0;
+    for (size_t at = 0; (at = log.find(what, at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+
+  const std::string home = driver.dir() + "/home", ssh_dir = home + "/.ssh";
+  const std::string refused = "\r\nSSH: the board refused the login of "s + TestSshd::kKeyHolder +
+                              ".\r\n\r\nNO CARRIER\r\n";
+  ScopedEnv home_env{"HOME", home};
+  ScopedEnv agent_env{"SSH_AUTH_SOCK", std::nullopt};
+};
+
+TEST_F(SshKeyTest, TheAgentsKeysAndTheUsersOwnKeyFilesLogOnWithoutAQuestion) {
+  const std::string target = sshd->Target(TestSshd::kKeyHolder);
+  sshd->AuthorizeKey(TestSshd::MakeUserKey(driver.dir() + "/elsewhere"));
+  ASSERT_TRUE(Call(target, refused));
+
+  TestSshAgent agent(driver.dir());
+  const std::string held = driver.dir() + "/held";
+  sshd->AuthorizeKey(TestSshd::MakeUserKey(held));
+  ASSERT_TRUE(agent.Add(held));
+  std::filesystem::remove(held);  // the agent's copy alone
+  {
+    ScopedEnv with_agent("SSH_AUTH_SOCK", agent.socket());
+    ASSERT_TRUE(Call(target, "CONNECT 2400\r\n"));
+  }
+  ASSERT_TRUE(Call(target, refused));
+
+  for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
+    SCOPED_TRACE(name);
+    const std::string file = ssh_dir + "/" + name;
+    sshd->AuthorizeKey(TestSshd::MakeUserKey(file));
+    ASSERT_TRUE(Call(target, "CONNECT 2400\r\n"));
+    std::filesystem::remove(file);
+  }
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(WaitUntil([&] { return KeyLogons() == 4; })) << sshd->Log();
+}
+
+TEST_F(SshKeyTest, ALockedKeyAsksItsPassphraseAgainWhenWrongAndEscapeSkipsIt) {
+  const std::string target = sshd->Target(TestSshd::kKeyHolder);
+  const std::string file = ssh_dir + "/id_ed25519", passphrase = "open sesame";
+  sshd->AuthorizeKey(TestSshd::MakeUserKey(file, passphrase));
+  answers = {"not it", passphrase};
+  ASSERT_TRUE(Call(target, "CONNECT 2400\r\n"));
+  ASSERT_EQ(asked.size(), 2u);
+  for (const CallQuestion& q : asked) {
+    EXPECT_EQ(q.kind, CallQuestion::Kind::kText);
+    EXPECT_FALSE(q.echo);
+    EXPECT_EQ(q.prompt, "Passphrase: ");
+    EXPECT_EQ(q.lines.back(), file);
+    EXPECT_EQ(q.lines.end()[-2], "This key is locked by a passphrase:");
+  }
+  EXPECT_EQ(asked[1].lines.front(), "The passphrase was wrong.");
+  EXPECT_FALSE(Contains(dte, passphrase));
+
+  // Escape skips the key; three wrong passphrases do too; either way the board lets no one in.
+  for (const std::vector<std::optional<std::string>>& typed :
+       {std::vector<std::optional<std::string>>{std::nullopt},
+        std::vector<std::optional<std::string>>{"one", "two", "three"}}) {
+    asked.clear();
+    answers.assign(typed.begin(), typed.end());
+    ASSERT_TRUE(Call(target, refused));
+    EXPECT_EQ(asked.size(), typed.size());
+  }
+
+  // The agent's keys come first: with one that the board takes, the locked key is not asked for.
+  TestSshAgent agent(driver.dir());
+  const std::string held = driver.dir() + "/held";
+  sshd->AuthorizeKey(TestSshd::MakeUserKey(held));
+  ASSERT_TRUE(agent.Add(held));
+  ScopedEnv with_agent("SSH_AUTH_SOCK", agent.socket());
+  asked.clear();
+  ASSERT_TRUE(Call(target, "CONNECT 2400\r\n"));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(KeyLogons(), 2u);
+}
+
+TEST_F(SshKeyTest, AHostBlockOfTheUsersConfigGivesHostPortUserAndKeyUnlessTheTargetDoes) {
+  const std::string key = ssh_dir + "/board_key";  // no name tried without the config
+  sshd->AuthorizeKey(TestSshd::MakeUserKey(key));
+  WriteWholeFile(ssh_dir + "/config", "Host mybbs\n  HostName 127.0.0.1\n  Port " +
+                                          std::to_string(sshd->port()) + "\n  User " +
+                                          TestSshd::kKeyHolder + "\n  IdentityFile " + key + "\n");
+  ASSERT_TRUE(Call("ssh:mybbs", "CONNECT 2400\r\n"));
+  EXPECT_TRUE(WaitUntil([&] { return KeyLogons() == 1; })) << sshd->Log();
+
+  // A user the target names is the one logged in, at the config's host and port.
+  answers = {std::nullopt};
+  ASSERT_TRUE(Call("ssh:member@mybbs", "\r\nSSH: the login was cancelled.\r\n\r\nNO CARRIER\r\n"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].lines[0], "member@[127.0.0.1]:" + std::to_string(sshd->port()) + " asks:");
+
+  // A port the target names is the one called.
+  int closed_port;
+  {
+    NotSsh gone;
+    closed_port = gone.port;
+  }
+  ASSERT_TRUE(Dial("127.0.0.1:" + std::to_string(closed_port), "\r\n"));
+  const std::string by_telnet = dte;
+  EXPECT_TRUE(Dial("ssh:mybbs:" + std::to_string(closed_port), by_telnet));
+  EXPECT_EQ(dte, by_telnet);
 }
 
 }  // namespace

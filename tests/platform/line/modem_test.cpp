@@ -411,7 +411,7 @@ TEST(DialTarget, ParsesHostsPortsRawSshAndRloginTargets) {
       {"[::1]:2323", DialTarget{"::1", "2323", kTelnet, ""}},
       {"[::1]", DialTarget{"::1", "23", kTelnet, ""}},
       {"127.0.0.1:23", DialTarget{"127.0.0.1", "23", kTelnet, ""}},
-      {"ssh:bbs.example.org", DialTarget{"bbs.example.org", "22", kSsh, "bbs"}},
+      {"ssh:bbs.example.org", DialTarget{"bbs.example.org", "", kSsh, ""}},
       {"SSH:guest@bbs.example.org:2222", DialTarget{"bbs.example.org", "2222", kSsh, "guest"}},
       {"ssh:new.user_1@[::1]:22", DialTarget{"::1", "22", kSsh, "new.user_1"}},
       {"rlogin:bbs.example.org", DialTarget{"bbs.example.org", "513", kRlogin, ""}},
