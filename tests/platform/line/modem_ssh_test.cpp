@@ -498,8 +498,11 @@ TEST_F(SshKeyTest, AHostBlockOfTheUsersConfigGivesHostPortUserAndKeyUnlessTheTar
   WriteWholeFile(ssh_dir + "/config", "Host mybbs\n  HostName 127.0.0.1\n  Port " +
                                           std::to_string(sshd->port()) + "\n  User " +
                                           TestSshd::kKeyHolder + "\n  IdentityFile " + key + "\n");
-  ASSERT_TRUE(Call("ssh:mybbs", "CONNECT 2400\r\n"));
-  EXPECT_TRUE(WaitUntil([&] { return KeyLogons() == 1; })) << sshd->Log();
+  WriteWholeFile(driver.dir() + "/harbelin.hosts", "555-0199 ssh:mybbs\n");
+  for (const char* dialled : {"ssh:mybbs", "555-0199"}) {
+    ASSERT_TRUE(Call(dialled, "CONNECT 2400\r\n")) << dialled;
+  }
+  EXPECT_TRUE(WaitUntil([&] { return KeyLogons() == 2; })) << sshd->Log();
 
   // A user the target names is the one logged in, at the config's host and port.
   answers = {std::nullopt};
