@@ -10,8 +10,9 @@
 namespace harbelin {
 namespace {
 
-constexpr std::array<std::pair<DialKind, std::string_view>, 4> kKinds = {{
+constexpr std::array<std::pair<DialKind, std::string_view>, 5> kKinds = {{
     {DialKind::kTelnet, "telnet"},
+    {DialKind::kTelnets, "telnets"},
     {DialKind::kRlogin, "rlogin"},
     {DialKind::kSsh, "ssh"},
     {DialKind::kRaw, "raw"},
@@ -238,6 +239,8 @@ std::string DialTextOf(const Board& board) {
       return "ssh:" + user + host + port;
     case DialKind::kRlogin:
       return "rlogin:" + user + host + port;
+    case DialKind::kTelnets:
+      return "telnets:" + host + port;
   }
   return host + port;
 }

@@ -34,7 +34,7 @@ struct BoardList {
 };
 
 // The kind named by a connection type or a CSV type, in any letter case ("Telnet", "RLogin",
-// "SSH", "Raw").
+// "SSH", "Raw", "TelnetS" for telnet over TLS).
 std::optional<DialKind> DialKindOf(std::string_view name);
 std::string_view DialKindName(DialKind kind);
 
@@ -50,7 +50,8 @@ BoardList ParseBoardList(std::string_view text);
 std::string WriteCsvBoardList(const std::vector<Board>& boards);
 
 // The text the built-in modem dials for the board: host[:port], raw:host:port,
-// ssh:[user@]host[:port] or rlogin:[user@]host[:port]; the kind's usual port is left out.
+// ssh:[user@]host[:port], rlogin:[user@]host[:port] or telnets:host[:port]; the kind's usual port
+// is left out.
 std::string DialTextOf(const Board& board);
 // The board a dialled text names (the inverse of DialTextOf), or nullopt for no such text. A
 // telephone number is a telnet board whose host is the number.

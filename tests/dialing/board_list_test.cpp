@@ -87,6 +87,7 @@ TEST(BoardListTest, CsvWrittenReadsBackAsTheSameBoards) {
        .user = "u",
        .password = "p,w",
        .kind = DialKind::kSsh},
+      {.name = "T", .host = "t.example.org", .kind = DialKind::kTelnets},
   };
   EXPECT_EQ(BoardsOf(ParseBoardList(WriteCsvBoardList(boards))), boards);
 }
@@ -105,6 +106,8 @@ TEST(BoardListTest, DialTextAndBack) {
       {{.host = "h", .port = "2222", .kind = DialKind::kSsh}, "ssh:h:2222"},
       {{.host = "h", .user = "u", .kind = DialKind::kRlogin}, "rlogin:u@h"},
       {{.host = "h", .port = "5130", .kind = DialKind::kRlogin}, "rlogin:h:5130"},
+      {{.host = "h", .kind = DialKind::kTelnets}, "telnets:h"},
+      {{.host = "::1", .port = "2992", .kind = DialKind::kTelnets}, "telnets:[::1]:2992"},
       {{.host = "555-1212"}, "555-1212"},
   };
   for (const Case& c : cases) {

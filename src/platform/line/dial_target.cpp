@@ -81,6 +81,8 @@ std::string DefaultPort(DialKind kind) {
       return "22";
     case DialKind::kRlogin:
       return "513";
+    case DialKind::kTelnets:
+      return "992";
     default:
       return "23";
   }
@@ -95,6 +97,8 @@ std::optional<DialTarget> ParseDialTarget(std::string_view text) {
     target.kind = DialKind::kSsh;
   } else if (TakePrefix(text, "rlogin:")) {
     target.kind = DialKind::kRlogin;
+  } else if (TakePrefix(text, "telnets:")) {
+    target.kind = DialKind::kTelnets;
   }
   if (target.kind == DialKind::kSsh || target.kind == DialKind::kRlogin) {
     if (const size_t at = text.find('@'); at != std::string_view::npos) {

@@ -1,8 +1,9 @@
 // What the built-in modem connects to when a number is dialled: "host", "host:port",
 // "[v6 address]:port" (telnet, port 23 unless given), "raw:host:port" (plain TCP),
 // "ssh:[user@]host[:port]" (SSH; the user and port not given come from the user's ssh
-// configuration, else are "bbs" and 22: ssh_user_config.h) or
-// "rlogin:[user@]host[:port]" (RLogin, the local login name and port 513 unless given). A number
+// configuration, else are "bbs" and 22: ssh_user_config.h),
+// "rlogin:[user@]host[:port]" (RLogin, the local login name and port 513 unless given) or
+// "telnets:host[:port]" (telnet over TLS, port 992 unless given). A number
 // that is no host name is looked up in the hosts file, harbelin.hosts in the current directory,
 // whose lines read "number target" with any of these targets; the punctuation of numbers is ignored
 // there, and lines that begin with '#' or ';' are comments.
@@ -18,7 +19,7 @@
 namespace harbelin {
 
 // How a call speaks to its board.
-enum class DialKind { kTelnet, kRaw, kSsh, kRlogin };
+enum class DialKind { kTelnet, kRaw, kSsh, kRlogin, kTelnets };
 
 struct DialTarget {
   std::string host;  // a host name or an address, without brackets
@@ -31,8 +32,8 @@ struct DialTarget {
 // The login name of an SSH board dialled without one: what boards that let anyone in accept.
 inline constexpr std::string_view kDefaultSshUser = "bbs";
 
-// Parses a host with an optional port, "raw:host:port", "ssh:[user@]host[:port]" or
-// "rlogin:[user@]host[:port]". Returns
+// Parses a host with an optional port, "raw:host:port", "ssh:[user@]host[:port]",
+// "rlogin:[user@]host[:port]" or "telnets:host[:port]". Returns
 // nullopt when the text is no valid target (empty host, characters no host name has, a port
 // outside 1 to 65535, a user name of other characters than letters, digits, '.', '_' and '-').
 std::optional<DialTarget> ParseDialTarget(std::string_view text);
@@ -51,7 +52,8 @@ std::optional<std::string> FindInHosts(std::string_view number, std::string_view
 // there is no such number or no valid target.
 std::optional<DialTarget> ResolveDialed(std::string_view dialed, const std::string& dir);
 
-// The port a kind is called on when the target names none: 22 for SSH, 513 for RLogin, 23 else.
+// The port a kind is called on when the target names none: 22 for SSH, 513 for RLogin, 992 for
+// telnet over TLS, 23 else.
 std::string DefaultPort(DialKind kind);
 
 }  // namespace harbelin

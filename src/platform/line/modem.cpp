@@ -13,6 +13,7 @@
 #include "platform/line/call_questions.h"
 #include "platform/line/dial_target.h"
 #include "platform/line/ssh_user_config.h"
+#include "platform/line/tls_hosts.h"
 
 namespace harbelin {
 namespace {
@@ -62,6 +63,9 @@ void Modem::AddPollFds(std::vector<pollfd>& fds, bool) {
   if (ssh_) {
     ssh_->AddPollFds(fds, commands_.OnLine() && to_dte_.size() < kToDteLimit, !to_board_.empty());
   }
+  if (tls_) {
+    tls_->AddPollFds(fds, commands_.OnLine() && to_dte_.size() < kToDteLimit, !to_board_.empty());
+  }
   if (connector_) {
     const pollfd p = connector_->PollFd();
     if (p.fd >= 0) fds.push_back(p);
@@ -79,7 +83,10 @@ void Modem::AddPollFds(std::vector<pollfd>& fds, bool) {
 
 int Modem::TimeoutMs() {
   if (dial_failed_ || (connector_ && connector_->status() != ConnectStatus::kPending)) return 0;
-  if (ssh_ && commands_.OnLine() && to_dte_.size() < kToDteLimit && ssh_->Buffered()) return 0;
+  if (commands_.OnLine() && to_dte_.size() < kToDteLimit &&
+      ((ssh_ && ssh_->Buffered()) || (tls_ && tls_->Buffered()))) {
+    return 0;
+  }
   return commands_.TimeoutMs(NowMs());
 }
 
@@ -102,7 +109,8 @@ void Modem::Service(const pollfd* fds, size_t count) {
     }
   }
   FinishDial(now);
-  if (ssh_) ServiceSsh(fds, count, now);
+  if (ssh_) ServiceCall(*ssh_, fds, count, now);
+  if (tls_) ServiceCall(*tls_, fds, count, now);
   commands_.Tick(now);
   TakeOutput();
   if (link_) {
@@ -113,20 +121,21 @@ void Modem::Service(const pollfd* fds, size_t count) {
   }
 }
 
-void Modem::ServiceSsh(const pollfd* fds, size_t count, int64_t now_ms) {
-  ssh_->Service(fds, count);
-  switch (ssh_->stage()) {
-    case SshCall::Stage::kSettingUp:
-      if (ssh_->Asking()) commands_.HoldDial(now_ms);
+template <class Call>
+void Modem::ServiceCall(Call& call, const pollfd* fds, size_t count, int64_t now_ms) {
+  call.Service(fds, count);
+  switch (call.stage()) {
+    case Call::Stage::kSettingUp:
+      if (call.Asking()) commands_.HoldDial(now_ms);
       break;
-    case SshCall::Stage::kOpen:
+    case Call::Stage::kOpen:
       if (!link_) {
         Connected(now_ms);
       } else if (commands_.OnLine()) {
         ReadBoard();
       }
       break;
-    case SshCall::Stage::kEnded:
+    case Call::Stage::kEnded:
       // On line, the board's last bytes are read first; reading to the end hangs up.
       if (commands_.OnLine()) {
         ReadBoard();
@@ -134,9 +143,9 @@ void Modem::ServiceSsh(const pollfd* fds, size_t count, int64_t now_ms) {
         BoardHungUp();
       }
       break;
-    case SshCall::Stage::kFailed:
+    case Call::Stage::kFailed:
       TakeOutput();
-      to_dte_.Append("\r\n" + ssh_->failure() + "\r\n");
+      to_dte_.Append("\r\n" + call.failure() + "\r\n");
       CloseCall();
       commands_.CallFailed(CallFailure::kFailed, now_ms);
       TakeOutput();
@@ -226,6 +235,7 @@ void Modem::Dial(const std::string& number) {
     return;
   }
   rlogin_user_ = target->user;
+  tls_target_ = *target;
   connector_ = std::make_unique<TcpConnector>(target->host, target->port);
 }
 
@@ -254,6 +264,11 @@ void Modem::FinishDial(int64_t now_ms) {
                                      KnownHostsFile(hosts_dir_), g_rows.load());
     return;
   }
+  if (kind_ == DialKind::kTelnets) {
+    tls_ = std::make_unique<TlsCall>(std::move(socket_), tls_target_.host, tls_target_.port,
+                                     TlsHostsFile(hosts_dir_));
+    return;
+  }
   if (kind_ == DialKind::kRlogin) {
     rlogin_ = std::make_unique<RloginLink>(socket_.get(), to_board_, rlogin_user_, dte_bps_,
                                            g_rows.load());
@@ -263,9 +278,10 @@ void Modem::FinishDial(int64_t now_ms) {
 }
 
 void Modem::Connected(int64_t now_ms) {
-  link_ = std::make_unique<TelnetLink>(
-      kind_ == DialKind::kTelnet ? TelnetLink::Framing::kTelnet : TelnetLink::Framing::kRaw,
-      g_rows.load(), to_board_);
+  link_ = std::make_unique<TelnetLink>(kind_ == DialKind::kTelnet || kind_ == DialKind::kTelnets
+                                           ? TelnetLink::Framing::kTelnet
+                                           : TelnetLink::Framing::kRaw,
+                                       g_rows.load(), to_board_);
   commands_.CallConnected(now_ms);
   TakeOutput();
   FlushToBoard();
@@ -273,11 +289,14 @@ void Modem::Connected(int64_t now_ms) {
 
 ssize_t Modem::ReadCall(uint8_t* buf, size_t n) {
   if (ssh_) return ssh_->Read(buf, n);
+  if (tls_) return tls_->Read(buf, n);
   return rlogin_ ? rlogin_->Read(buf, n) : read(socket_.get(), buf, n);
 }
 
 ssize_t Modem::WriteCall(const uint8_t* buf, size_t n) {
-  return ssh_ ? ssh_->Write(buf, n) : send(socket_.get(), buf, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (ssh_) return ssh_->Write(buf, n);
+  if (tls_) return tls_->Write(buf, n);
+  return send(socket_.get(), buf, n, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 void Modem::ReadBoard() {
@@ -323,6 +342,7 @@ void Modem::CloseCall() {
   connector_.reset();
   link_.reset();
   ssh_.reset();
+  tls_.reset();
   rlogin_.reset();
   socket_.Reset();
   to_board_.Clear();

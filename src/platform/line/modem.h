@@ -1,10 +1,11 @@
 // The built-in modem: a Hayes-command modem (modem_commands.h) that dials the internet. A number
 // dialled names a host (dial_target.h), which is reached over a connection made without
 // blocking (tcp_connect.h) and spoken to by telnet or plain TCP (telnet_link.h), SSH
-// (ssh_call.h) or RLogin (rlogin_link.h), the same to the program above. Carrier detect is on while
-// a call is up. What the modem says and what the board sends reach the program in the order they
-// happened: "CONNECT 2400" before the board's first byte, the board's last byte before "NO
-// CARRIER". An SSH call that cannot log in says why in a line of text before its NO CARRIER.
+// (ssh_call.h), RLogin (rlogin_link.h) or telnet over TLS (tls_call.h), the same to the program
+// above. Carrier detect is on while a call is up. What the modem says and what the board sends
+// reach the program in the order they happened: "CONNECT 2400" before the board's first byte, the
+// board's last byte before "NO CARRIER". An SSH call that cannot log in says why in a line of text
+// before its NO CARRIER.
 #pragma once
 
 #include <memory>
@@ -18,14 +19,15 @@
 #include "platform/line/ssh_call.h"
 #include "platform/line/tcp_connect.h"
 #include "platform/line/telnet_link.h"
+#include "platform/line/tls_call.h"
 #include "platform/unique_fd.h"
 
 namespace harbelin {
 
 class Modem : public LineDevice, private ModemCommands::Calls {
  public:
-  // Numbers are looked up in harbelin.hosts in hosts_dir, and SSH host keys kept in
-  // harbelin.known_hosts there.
+  // Numbers are looked up in harbelin.hosts in hosts_dir, SSH host keys kept in
+  // harbelin.known_hosts there and TLS certificates in harbelin.tls_hosts.
   explicit Modem(std::string hosts_dir = ".");
   ~Modem() override;
 
@@ -53,7 +55,9 @@ class Modem : public LineDevice, private ModemCommands::Calls {
   void FinishDial(int64_t now_ms);
   void Connected(int64_t now_ms);
   void ServiceSocket(short revents);
-  void ServiceSsh(const pollfd* fds, size_t count, int64_t now_ms);
+  // An SSH or TLS call, set up step by step before the link is made.
+  template <class Call>
+  void ServiceCall(Call& call, const pollfd* fds, size_t count, int64_t now_ms);
   void ServiceRloginAnswer(int64_t now_ms);
   // read(2) and send(2) on the call's connection, whichever kind it is.
   ssize_t ReadCall(uint8_t* buf, size_t n);
@@ -74,10 +78,12 @@ class Modem : public LineDevice, private ModemCommands::Calls {
   DialKind kind_ = DialKind::kTelnet;  // of the call being dialled
   SshCall::Login login_;               // of an SSH call being dialled
   std::string rlogin_user_;            // of an RLogin call being dialled
+  DialTarget tls_target_;              // of a TLS call being dialled
   uint32_t dte_bps_ = 2400;            // the speed the program set, told to RLogin boards
   bool dial_failed_ = false;           // the number named no host; reported at the next Service
   UniqueFd socket_;                    // of a telnet or raw call
   std::unique_ptr<SshCall> ssh_;
+  std::unique_ptr<TlsCall> tls_;
   std::unique_ptr<RloginLink> rlogin_;  // on socket_; the call is up once link_ is made
   std::unique_ptr<TelnetLink> link_;    // the framing, once the call is up (raw for SSH)
 };

@@ -2,15 +2,13 @@
 
 #include <libssh/callbacks.h>
 #include <libssh/libssh.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "platform/dos/dos_files.h"
+#include "platform/line/known_hosts_file.h"
 #include "platform/line/ssh_user_config.h"
 
 namespace harbelin {
@@ -38,28 +36,6 @@ void NoteEnd(ssh_session, ssh_channel, void* call) {
 void Forget(std::string& secret) {
   std::fill(secret.begin(), secret.end(), '\0');
   secret.clear();
-}
-
-// The known hosts file with one line more, written whole or not at all and readable by its
-// owner only. False with *why when it fails; a file that exists but cannot be read is left
-// alone rather than replaced by the one line.
-bool AppendKnownHost(const std::string& file, const std::string& line, std::string* why) {
-  std::string text;
-  if (std::ifstream in(file, std::ios::binary); in) {
-    std::ostringstream old;
-    old << in.rdbuf();
-    text = old.str();
-  } else if (access(file.c_str(), F_OK) == 0) {
-    *why = "it cannot be read";
-    return false;
-  }
-  if (!text.empty() && text.back() != '\n') text.push_back('\n');
-  text += line;
-  if (text.back() != '\n') text.push_back('\n');
-  const DosStatus status = TryWriteWholeFile(
-      file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, Privacy::kOwnerOnly);
-  if (!status.ok()) *why = status.reason();
-  return status.ok();
 }
 
 }  // namespace
@@ -333,7 +309,7 @@ bool SshCall::CheckHostKey() {
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
       PostCallNotice({"The host key of " + host_name_ + " has changed!",
-                      "It is not the key kept for it in " + KnownHostsName() + ":",
+                      "It is not the key kept for it in " + KnownHostsName(known_hosts_) + ":",
                       "someone may pose as the board. The call was refused.",
                       "If the board did change its key, delete its line there."});
       Fail("SSH: the host key of " + host_name_ + " has changed; the call was refused.");
@@ -376,8 +352,9 @@ void SshCall::KeepHostKey() {
   }
   ssh_string_free_char(entry);
   if (!why.empty()) {
-    PostCallNotice({"The key of " + host_name_ + " could not be kept in " + KnownHostsName() + ":",
-                    why, "It is trusted for this call only."});
+    PostCallNotice(
+        {"The key of " + host_name_ + " could not be kept in " + KnownHostsName(known_hosts_) + ":",
+         why, "It is trusted for this call only."});
   }
 }
 
@@ -494,10 +471,6 @@ void SshCall::Fail(std::string why) {
 std::string SshCall::LibraryError() const {
   const char* error = session_ ? ssh_get_error(session_) : nullptr;
   return std::string("SSH: ") + (error && *error ? error : "the connection failed") + ".";
-}
-
-std::string SshCall::KnownHostsName() const {
-  return known_hosts_.starts_with("./") ? known_hosts_.substr(2) : known_hosts_;
 }
 
 bool SshCall::Buffered() const {

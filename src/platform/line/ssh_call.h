@@ -123,7 +123,6 @@ class SshCall {
   void Fail(std::string why);
   bool OutputWaiting() const;
   std::string LibraryError() const;
-  std::string KnownHostsName() const;
 
   UniqueFd socket_;  // handed to libssh, which may close it on an error of the connection
   Login login_;

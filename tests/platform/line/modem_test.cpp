@@ -397,9 +397,9 @@ TEST_F(ModemCommandsTest, ResetHangsUpAHeldCall) {
   EXPECT_FALSE(modem.Carrier());
 }
 
-TEST(DialTarget, ParsesHostsPortsRawSshAndRloginTargets) {
+TEST(DialTarget, ParsesHostsPortsRawSshRloginAndTlsTargets) {
   constexpr DialKind kTelnet = DialKind::kTelnet, kRaw = DialKind::kRaw, kSsh = DialKind::kSsh,
-                     kRlogin = DialKind::kRlogin;
+                     kRlogin = DialKind::kRlogin, kTelnets = DialKind::kTelnets;
   struct Case {
     std::string_view text;
     std::optional<DialTarget> target;
@@ -417,6 +417,9 @@ TEST(DialTarget, ParsesHostsPortsRawSshAndRloginTargets) {
       {"rlogin:bbs.example.org", DialTarget{"bbs.example.org", "513", kRlogin, ""}},
       {"RLOGIN:bob@bbs.example.org:2513", DialTarget{"bbs.example.org", "2513", kRlogin, "bob"}},
       {"rlogin:a b@bbs.example.org", std::nullopt},
+      {"telnets:bbs.example.org", DialTarget{"bbs.example.org", "992", kTelnets, ""}},
+      {"TELNETS:[::1]:2992", DialTarget{"::1", "2992", kTelnets, ""}},
+      {"telnets:guest@bbs.example.org", std::nullopt},
       {"ssh:@bbs.example.org", std::nullopt},
       {"ssh:a b@bbs.example.org", std::nullopt},
       {"ssh:a@b@bbs.example.org", std::nullopt},

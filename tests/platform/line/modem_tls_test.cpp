@@ -1,0 +1,217 @@
+// Telnet calls over TLS of the built-in modem, against a TLS server on the loopback
+// (support/test_tls_front.h) with a certificate made by the openssl program, in front of a
+// telnet test board. The questions a call asks are answered by the test in place of the boxes.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/line/call_questions.h"
+#include "platform/line/modem.h"
+#include "support/modem_driver.h"
+#include "support/test_board.h"
+#include "support/test_tls_front.h"
+#include "support/work_dir.h"
+
+namespace harbelin {
+namespace {
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+std::string EveryByte() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+class ModemTlsTest : public ::testing::Test {
+ protected:
+  ModemTlsTest() {
+    SetCallAnswerer([this](const CallQuestion& question) -> std::optional<std::string> {
+      asked.push_back(question);
+      // While the user thinks, the modem's descriptors stay quiet: its wait costs nothing.
+      std::vector<pollfd> fds;
+      driver.modem().AddPollFds(fds, false);
+      if (poll(fds.data(), fds.size(), 0) != 0) ++busy_while_asked;
+      if (question.kind == CallQuestion::Kind::kNotice || answers.empty()) return std::nullopt;
+      std::optional<std::string> answer = answers.front();
+      answers.pop_front();
+      return answer;
+    });
+  }
+  ~ModemTlsTest() override { SetCallAnswerer(nullptr); }
+  void SetUp() override {
+    if (const std::string why = TestTlsFront::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    front.emplace(board.port(), signer);
+    ASSERT_TRUE(driver.Type("ATE0\r"));
+    ASSERT_TRUE(driver.DteEndsWith("OK\r\n"));
+  }
+  void TearDown() override { EXPECT_EQ(busy_while_asked, 0); }
+
+  bool Shows(const std::string& text) {
+    return driver.PumpUntil([&] { return Contains(dte, text); }, kDeadlineMs);
+  }
+  ::testing::AssertionResult Dial(const std::string& target, const std::string& expect_end) {
+    dte.clear();
+    if (!driver.Type("ATDT " + target + "\r")) return ::testing::AssertionFailure() << "typed";
+    if (Shows(expect_end)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "dialling " << target << " gave: " << dte;
+  }
+  std::string TlsHosts() const { return ReadWholeFile(driver.dir() + "/harbelin.tls_hosts"); }
+  std::string Name() const { return "127.0.0.1:" + std::to_string(front->port()); }
+  std::vector<std::string> FirstCallLines(const std::string& why) const {
+    const std::string fingerprint = front->Fingerprint();
+    return {"This is the first call to " + Name() + ".",
+            "Its certificate does not verify: " + why + ".", "Its SHA-256 fingerprint is",
+            fingerprint.substr(0, 47), fingerprint.substr(48)};
+  }
+
+  TestTlsFront::Signer signer = TestTlsFront::Signer::kSelf;
+  TestBoard board{TestBoard::Telnet::kBinary};
+  std::optional<TestTlsFront> front;
+  std::deque<std::optional<std::string>> answers;  // given in turn; then every question refused
+  std::vector<CallQuestion> asked;
+  int busy_while_asked = 0;
+  ModemDriver driver;
+  std::string& dte = driver.dte;
+};
+
+TEST_F(ModemTlsTest, FirstCallAsksForTheCertificateThenTelnetGoesBothWaysAndTheSecondIsSilent) {
+  // Refused, the certificate is not kept and the board hears nothing.
+  ASSERT_TRUE(Dial(front->Target(), "\r\nTLS: the certificate of " + Name() +
+                                        " was not accepted.\r\n\r\nNO CARRIER\r\n"));
+  EXPECT_FALSE(driver.modem().Carrier());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, CallQuestion::Kind::kYesNo);
+  EXPECT_EQ(asked[0].lines, FirstCallLines("self-signed certificate"));
+  EXPECT_EQ(asked[0].prompt, "Trust this certificate and go on (Y/N)? ");
+  EXPECT_EQ(TlsHosts(), "");
+  EXPECT_EQ(front->BytesFromCallers(), 0u);
+
+  answers = {"y"};
+  ASSERT_TRUE(Dial(front->Target(), "CONNECT 2400\r\n"));
+  EXPECT_TRUE(driver.modem().Carrier());
+  EXPECT_EQ(TlsHosts(), Name() + " " + front->Fingerprint() + "\n");
+  struct stat st {};
+  ASSERT_EQ(stat((driver.dir() + "/harbelin.tls_hosts").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Telnet as ever inside: options agreed, every byte both ways, 0xFF escaped.
+  ASSERT_TRUE(board.WaitConnections(2));
+  EXPECT_EQ(front->ServerName(), "");  // no server name for an address
+  board.Send("Welcome over TLS\r\n");
+  ASSERT_TRUE(Shows("Welcome over TLS\r\n")) << dte;
+  ASSERT_TRUE(driver.Type("hello board\r"));
+  ASSERT_TRUE(board.WaitReceived("hello board\r")) << board.Received();
+  board.Send(EveryByte());
+  EXPECT_TRUE(Shows(EveryByte()));
+  const size_t mark = board.Received().size();
+  ASSERT_TRUE(driver.Type(EveryByte()));
+  EXPECT_TRUE(driver.PumpUntil([&] { return board.Received().size() >= mark + 256; }));
+  EXPECT_EQ(board.Received().substr(mark), EveryByte());
+  // A flood comes whole, the last bytes too.
+  const std::string flood = std::string(300000, 'x') + "end of flood";
+  board.Send(flood);
+  EXPECT_TRUE(Shows(flood)) << dte.size();
+
+  // The board's close_notify is its hanging up.
+  dte.clear();
+  board.Send("bye\r\n");
+  board.Drop();
+  EXPECT_TRUE(driver.DteEndsWith("bye\r\n\r\nNO CARRIER\r\n", kDeadlineMs)) << dte;
+  EXPECT_FALSE(driver.modem().Carrier());
+
+  // The second call asks nothing.
+  ASSERT_TRUE(Dial(front->Target(), "CONNECT 2400\r\n"));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(TlsHosts(), Name() + " " + front->Fingerprint() + "\n");
+  EXPECT_TRUE(board.WaitConnections(3));
+}
+
+TEST_F(ModemTlsTest, AChangedCertificateRefusesTheCallBeforeAnythingIsSent) {
+  const std::string kept = "# boards\n" + Name() + " " + front->Fingerprint() + "\n";
+  WriteWholeFile(driver.dir() + "/harbelin.tls_hosts", kept);
+  front->NewCertificate();
+  ASSERT_TRUE(
+      Dial(front->Target(), "\r\nTLS: the certificate of " + Name() +
+                                " has changed; the call was refused.\r\n\r\nNO CARRIER\r\n"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, CallQuestion::Kind::kNotice);
+  EXPECT_EQ(asked[0].lines[0], "The certificate of " + Name() + " has changed!");
+  EXPECT_TRUE(Contains(asked[0].lines[1], driver.dir() + "/harbelin.tls_hosts"))
+      << asked[0].lines[1];
+  EXPECT_EQ(TlsHosts(), kept);
+  EXPECT_EQ(front->Calls(), 1);
+  driver.PumpFor(200);
+  EXPECT_EQ(front->BytesFromCallers(), 0u);
+  EXPECT_FALSE(driver.modem().Carrier());
+}
+
+// However the connection ends under an open call, the modem says NO CARRIER.
+TEST_F(ModemTlsTest, AResetIsTheCarrierLost) {
+  WriteWholeFile(driver.dir() + "/harbelin.tls_hosts", Name() + " " + front->Fingerprint());
+  ASSERT_TRUE(Dial(front->Target(), "CONNECT 2400\r\n"));
+  EXPECT_TRUE(asked.empty());
+  ASSERT_TRUE(board.WaitConnections(1));
+  board.Send("on line\r\n");
+  ASSERT_TRUE(Shows("on line\r\n"));
+  front->Reset();
+  EXPECT_TRUE(driver.DteEndsWith("\r\nNO CARRIER\r\n", kDeadlineMs)) << dte;
+  EXPECT_FALSE(driver.modem().Carrier());
+}
+
+// A board that answers in plain text, or not at all, ends the dial: with why, or at S7.
+TEST_F(ModemTlsTest, ABoardThatSpeaksNoTlsEndsTheDial) {
+  TestBoard plain(TestBoard::Telnet::kNone);
+  ASSERT_TRUE(driver.Type("ATS7=1\r"));
+  ASSERT_TRUE(driver.DteEndsWith("OK\r\n"));
+  ASSERT_TRUE(Dial("telnets:127.0.0.1:" + std::to_string(plain.port()), "NO CARRIER\r\n"));
+  EXPECT_FALSE(Contains(dte, "CONNECT")) << dte;
+  EXPECT_EQ(plain.Connections(), 1);
+
+  ASSERT_TRUE(driver.Type("ATS7=30\r"));
+  ASSERT_TRUE(driver.DteEndsWith("OK\r\n"));
+  dte.clear();
+  ASSERT_TRUE(driver.Type("ATDT telnets:127.0.0.1:" + std::to_string(plain.port()) + "\r"));
+  ASSERT_TRUE(plain.WaitConnections(2));
+  plain.Send("Welcome, caller\r\n");
+  ASSERT_TRUE(driver.DteEndsWith("NO CARRIER\r\n", kDeadlineMs)) << dte;
+  EXPECT_TRUE(Contains(dte, "\r\nTLS: ")) << dte;
+  EXPECT_TRUE(asked.empty());
+}
+
+class AuthoritySignedTest : public ModemTlsTest {
+ protected:
+  AuthoritySignedTest() { signer = TestTlsFront::Signer::kAuthority; }
+  void SetUp() override {
+    ModemTlsTest::SetUp();
+    if (front) setenv("SSL_CERT_FILE", front->AuthorityFile().c_str(), 1);
+  }
+  ~AuthoritySignedTest() override { unsetenv("SSL_CERT_FILE"); }
+};
+
+// A certificate that an authority vouches for is good for the name it was made for, which the
+// call sends (SNI), and asks nothing; at an address it does not name it is put to the user.
+TEST_F(AuthoritySignedTest, AVerifiedCertificateIsSilentOnlyForItsOwnName) {
+  ASSERT_TRUE(Dial(front->Target("localhost"), "CONNECT 2400\r\n"));
+  EXPECT_TRUE(asked.empty());
+  ASSERT_TRUE(board.WaitConnections(1));  // the front's handshake is done
+  EXPECT_EQ(front->ServerName(), "localhost");
+  EXPECT_EQ(TlsHosts(), "");
+  board.Drop();
+  ASSERT_TRUE(driver.DteEndsWith("NO CARRIER\r\n", kDeadlineMs)) << dte;
+
+  ASSERT_TRUE(Dial(front->Target(), "was not accepted.\r\n\r\nNO CARRIER\r\n"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].lines, FirstCallLines("IP address mismatch"));
+}
+
+}  // namespace
+}  // namespace harbelin
