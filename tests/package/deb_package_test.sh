@@ -18,7 +18,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 failed=0
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libncursesw6 libtelnet2 libssh-4; do
+for library in libc6 libncursesw6 libtelnet2 libssh-4 libssl3; do
   echo "$depends" | grep -q "$library" || { echo "Depends lacks $library: $depends"; failed=1; }
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
