@@ -1,15 +1,18 @@
 #include "platform/line/tls_call.h"
 
 #include <arpa/inet.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -25,6 +28,56 @@ bool IsAddress(const std::string& host) {
   in6_addr ignored{};
   return inet_pton(AF_INET, host.c_str(), &ignored) == 1 ||
          inet_pton(AF_INET6, host.c_str(), &ignored) == 1;
+}
+
+int SocketOf(BIO* bio) {
+  return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+}
+
+bool MustWait() {
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+int SocketWrite(BIO* bio, const char* data, int size) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t sent =
+      send(SocketOf(bio), data, static_cast<size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent < 0 && MustWait()) BIO_set_retry_write(bio);
+  return static_cast<int>(sent);
+}
+
+int SocketRead(BIO* bio, char* data, int size) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t got = recv(SocketOf(bio), data, static_cast<size_t>(size), MSG_DONTWAIT);
+  if (got < 0 && MustWait()) BIO_set_retry_read(bio);
+  return static_cast<int>(got);
+}
+
+long SocketControl(BIO*, int command, long, void*) {
+  return command == BIO_CTRL_FLUSH ? 1 : 0;
+}
+
+int SocketCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+// OpenSSL's own socket BIO writes with write(2), which raises SIGPIPE on a connection that the
+// board has reset; this one sends as the rest of the line does, never raising it.
+BIO* NewSocketBio(int fd) {
+  static BIO_METHOD* const method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "line socket");
+    if (m) {
+      BIO_meth_set_write(m, SocketWrite);
+      BIO_meth_set_read(m, SocketRead);
+      BIO_meth_set_ctrl(m, SocketControl);
+      BIO_meth_set_create(m, SocketCreate);
+    }
+    return m;
+  }();
+  BIO* bio = method ? BIO_new(method) : nullptr;
+  if (bio) BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+  return bio;
 }
 
 // The context of one call: the system's authorities, TLS 1.2 or later. The certificate's check
@@ -64,10 +117,12 @@ TlsCall::TlsCall(UniqueFd socket, std::string host, std::string port, std::strin
   SSL_CTX* ctx = NewContext();
   ssl_ = ctx ? SSL_new(ctx) : nullptr;
   SSL_CTX_free(ctx);  // the call holds it now
-  if (!ssl_ || SSL_set_fd(ssl_, socket_.get()) != 1) {
+  BIO* bio = ssl_ ? NewSocketBio(socket_.get()) : nullptr;
+  if (!bio) {
     Fail(LibraryError("out of memory"));
     return;
   }
+  SSL_set_bio(ssl_, bio, bio);
   bool set = true;
   if (IsAddress(host)) {
     set = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host.c_str()) == 1;

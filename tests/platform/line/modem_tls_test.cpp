@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/line/call_questions.h"
@@ -163,6 +165,23 @@ TEST_F(ModemTlsTest, AResetIsTheCarrierLost) {
   board.Send("on line\r\n");
   ASSERT_TRUE(Shows("on line\r\n"));
   front->Reset();
+  EXPECT_TRUE(driver.DteEndsWith("\r\nNO CARRIER\r\n", kDeadlineMs)) << dte;
+  EXPECT_FALSE(driver.modem().Carrier());
+}
+
+// Keys typed as the board hangs up reach a connection it has reset; the call's goodbye on it is
+// no signal that ends the program, and the call ends as ever.
+TEST_F(ModemTlsTest, KeysTypedAsTheBoardHangsUpEndTheCallAndNothingElse) {
+  WriteWholeFile(driver.dir() + "/harbelin.tls_hosts", Name() + " " + front->Fingerprint());
+  ASSERT_TRUE(Dial(front->Target(), "CONNECT 2400\r\n"));
+  ASSERT_TRUE(board.WaitConnections(1));
+  board.Drop();
+  ASSERT_TRUE(board.WaitDisconnected());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // close_notify, then the end
+  const std::string keys = "typed late";
+  EXPECT_EQ(driver.modem().Send(reinterpret_cast<const uint8_t*>(keys.data()), keys.size()),
+            keys.size());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the front's reset comes back
   EXPECT_TRUE(driver.DteEndsWith("\r\nNO CARRIER\r\n", kDeadlineMs)) << dte;
   EXPECT_FALSE(driver.modem().Carrier());
 }
