@@ -5,6 +5,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,7 +35,7 @@ std::string OpenSsl(std::vector<std::string> args) {
   return out;
 }
 
-// A new P-256 key in key and a request for the name "localhost" in request.
+// A new P-256 key in key and a request for the subject in request.
 void NewKeyAndRequest(const fs::path& key, const fs::path& request, const std::string& subject) {
   OpenSsl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
            "-keyout", key.string(), "-out", request.string(), "-subj", subject});
@@ -57,7 +59,7 @@ TestTlsFront::TestTlsFront(uint16_t board_port, Signer signer)
              "-keyout", (dir_ / "authority.key").string(), "-out", AuthorityFile().string(),
              "-days", "2", "-subj", "/CN=Harbelin Test Authority"});
   }
-  MakeCertificate();
+  MakeCertificate("localhost");
   listener_ = ListenOnLoopback(&port_, true);
   wake_.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!listener_ || !wake_) throw std::runtime_error("no loopback listener");
@@ -86,16 +88,16 @@ std::string TestTlsFront::Fingerprint() const {
   return fingerprint_;
 }
 
-void TestTlsFront::MakeCertificate() {
+void TestTlsFront::MakeCertificate(const std::string& name) {
   const fs::path key = dir_ / "key.pem", certificate = dir_ / "certificate.pem";
-  const std::string days = "2", names = "subjectAltName=DNS:localhost";
+  const std::string days = "2", names = "subjectAltName=DNS:" + name;
   if (signer_ == Signer::kSelf) {
     OpenSsl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
              "-keyout", key.string(), "-out", certificate.string(), "-days", days, "-subj",
-             "/CN=localhost", "-addext", names});
+             "/CN=" + name, "-addext", names});
   } else {
     const fs::path request = dir_ / "request.pem", extensions = dir_ / "extensions.cnf";
-    NewKeyAndRequest(key, request, "/CN=localhost");
+    NewKeyAndRequest(key, request, "/CN=" + name);
     WriteWholeFile(extensions, names + "\n");
     OpenSsl({"x509", "-req", "-in", request.string(), "-CA", AuthorityFile().string(), "-CAkey",
              (dir_ / "authority.key").string(), "-CAcreateserial", "-days", days, "-out",
@@ -119,13 +121,18 @@ void TestTlsFront::MakeCertificate() {
   fingerprint_ = printed.substr(equals + 1, printed.find_last_not_of("\r\n") - equals);
 }
 
-void TestTlsFront::NewCertificate() {
-  MakeCertificate();
+void TestTlsFront::NewCertificate(const std::string& name) {
+  MakeCertificate(name);
 }
 
 int TestTlsFront::Calls() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return calls_;
+}
+
+int TestTlsFront::Goodbyes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return goodbyes_;
 }
 
 size_t TestTlsFront::BytesFromCallers() const {
@@ -147,6 +154,12 @@ void TestTlsFront::Reset() {
 }
 
 void TestTlsFront::Serve() {
+  // OpenSSL writes to a caller that may have gone with write(2): the signal that raises stays
+  // with this thread, whereas the caller's side must show its own.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   for (;;) {
     std::vector<pollfd> fds = {{wake_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}};
     if (caller_) {
@@ -251,6 +264,10 @@ void TestTlsFront::FromCaller() {
     if (error == SSL_ERROR_WANT_WRITE) {
       wants_ = POLLOUT;
       return;
+    }
+    if (error == SSL_ERROR_ZERO_RETURN) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++goodbyes_;
     }
     EndCall(error == SSL_ERROR_ZERO_RETURN);
   }

@@ -1,8 +1,8 @@
 // A TLS server for the tests, in front of a plain board: it takes callers on 127.0.0.1 over TLS
-// (1.2 or later) with a certificate for "localhost" made by the openssl program, and relays each
-// call's bytes to and from a TCP port behind it (a TestBoard), on a thread of its own. When the
-// board hangs up, the front says close_notify and closes; when the caller does, it hangs up on
-// the board.
+// (1.2 or later) with a certificate made by the openssl program (for "localhost" at first), and
+// relays each call's bytes to and from a TCP port behind it (a TestBoard), on a thread of its own.
+// When the board hangs up, the front says close_notify and closes; when the caller does, it hangs
+// up on the board.
 #pragma once
 
 #include <cstddef>
@@ -42,11 +42,13 @@ class TestTlsFront {
   std::string Fingerprint() const;
   // The authority's certificate, which a caller trusts when SSL_CERT_FILE names it.
   std::filesystem::path AuthorityFile() const { return dir_ / "authority.pem"; }
-  // A new key and certificate (of the same signer) for the callers from now on.
-  void NewCertificate();
+  // A new key and certificate (of the same signer) for the callers from now on, for the name.
+  void NewCertificate(const std::string& name = "localhost");
 
-  // Calls whose handshake was completed; the bytes of data received from all callers.
+  // Calls whose handshake was completed, and those the caller ended with close_notify; the
+  // bytes of data received from all callers.
   int Calls() const;
+  int Goodbyes() const;
   size_t BytesFromCallers() const;
   // The server name (SNI) the last caller asked for; empty for none.
   std::string ServerName() const;
@@ -54,7 +56,7 @@ class TestTlsFront {
   void Reset();
 
  private:
-  void MakeCertificate();
+  void MakeCertificate(const std::string& name);
   void Serve();
   void Accept();
   bool Handshake();
@@ -72,7 +74,7 @@ class TestTlsFront {
   mutable std::mutex mutex_;
   ssl_ctx_st* ctx_ = nullptr;
   std::string fingerprint_;
-  int calls_ = 0;
+  int calls_ = 0, goodbyes_ = 0;
   size_t from_callers_ = 0;
   std::string server_name_;
   bool reset_ = false, stop_ = false;

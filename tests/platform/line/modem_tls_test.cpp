@@ -130,11 +130,17 @@ TEST_F(ModemTlsTest, FirstCallAsksForTheCertificateThenTelnetGoesBothWaysAndTheS
   EXPECT_TRUE(driver.DteEndsWith("bye\r\n\r\nNO CARRIER\r\n", kDeadlineMs)) << dte;
   EXPECT_FALSE(driver.modem().Carrier());
 
-  // The second call asks nothing.
+  // The second call asks nothing; dropping DTR hangs up, and the board hears goodbye.
+  driver.modem().SetModemLines(true, true);
   ASSERT_TRUE(Dial(front->Target(), "CONNECT 2400\r\n"));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(TlsHosts(), Name() + " " + front->Fingerprint() + "\n");
   EXPECT_TRUE(board.WaitConnections(3));
+  const int goodbyes = front->Goodbyes();
+  driver.modem().SetModemLines(false, true);
+  EXPECT_TRUE(driver.DteEndsWith("\r\nNO CARRIER\r\n")) << dte;
+  EXPECT_TRUE(WaitUntil([&] { return front->Goodbyes() == goodbyes + 1; }));
+  EXPECT_TRUE(board.WaitDisconnected());
 }
 
 TEST_F(ModemTlsTest, AChangedCertificateRefusesTheCallBeforeAnythingIsSent) {
@@ -217,7 +223,8 @@ class AuthoritySignedTest : public ModemTlsTest {
 };
 
 // A certificate that an authority vouches for is good for the name it was made for, which the
-// call sends (SNI), and asks nothing; at an address it does not name it is put to the user.
+// call sends (SNI), and asks nothing; at an address or a name it does not name it is put to the
+// user.
 TEST_F(AuthoritySignedTest, AVerifiedCertificateIsSilentOnlyForItsOwnName) {
   ASSERT_TRUE(Dial(front->Target("localhost"), "CONNECT 2400\r\n"));
   EXPECT_TRUE(asked.empty());
@@ -230,6 +237,11 @@ TEST_F(AuthoritySignedTest, AVerifiedCertificateIsSilentOnlyForItsOwnName) {
   ASSERT_TRUE(Dial(front->Target(), "was not accepted.\r\n\r\nNO CARRIER\r\n"));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].lines, FirstCallLines("IP address mismatch"));
+
+  front->NewCertificate("board.example.org");
+  ASSERT_TRUE(Dial(front->Target("localhost"), "was not accepted.\r\n\r\nNO CARRIER\r\n"));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].lines[1], "Its certificate does not verify: hostname mismatch.");
 }
 
 }  // namespace
