@@ -31,6 +31,12 @@ bool ModemDriver::Type(const std::string& text) {
 }
 
 void ModemDriver::PumpOnce(int max_wait_ms) {
+  if (event_driven) {
+    // Questions asked and what the modem said since the last pass: nothing would wake the
+    // poll for them.
+    AnswerCallQuestions();
+    if (TakeReceived()) return;
+  }
   std::vector<pollfd> fds;
   modem().AddPollFds(fds, false);
   const size_t modem_fds = fds.size();
@@ -41,15 +47,23 @@ void ModemDriver::PumpOnce(int max_wait_ms) {
   modem().Service(fds.data(), modem_fds);
   if (peer_service) peer_service();
   AnswerCallQuestions();
+  TakeReceived();
+}
+
+bool ModemDriver::TakeReceived() {
+  const size_t before = dte.size();
   uint8_t buf[4096];
   while (size_t n = modem().Receive(buf, sizeof buf)) dte.append(reinterpret_cast<char*>(buf), n);
+  return dte.size() > before;
 }
 
 bool ModemDriver::PumpUntil(const std::function<bool()>& done, int limit_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    PumpOnce(20);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+    PumpOnce(event_driven ? static_cast<int>(left) + 1 : 20);
   }
   return true;
 }

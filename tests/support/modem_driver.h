@@ -43,8 +43,15 @@ class ModemDriver {
   bool DteEndsWith(const std::string& end, int limit_ms = 5000);
 
   std::string dte;  // what the program received from the modem
+  // Each pass of PumpUntil waits for the modem's own descriptors and time-out only, as the
+  // service thread does, with no wake-up of the loop's own: a wait the modem forgot to ask for
+  // stalls the test. Its peers then serve themselves, on threads of their own.
+  bool event_driven = false;
 
  private:
+  // Appends what the program receives to dte; whether there was anything.
+  bool TakeReceived();
+
   std::string dir_;
   std::unique_ptr<Modem> modem_;
 };

@@ -36,6 +36,7 @@ std::string EveryByte() {
 class ModemTlsTest : public ::testing::Test {
  protected:
   ModemTlsTest() {
+    driver.event_driven = true;
     SetCallAnswerer([this](const CallQuestion& question) -> std::optional<std::string> {
       asked.push_back(question);
       // While the user thinks, the modem's descriptors stay quiet: its wait costs nothing.
@@ -116,7 +117,7 @@ TEST_F(ModemTlsTest, FirstCallAsksForTheCertificateThenTelnetGoesBothWaysAndTheS
   EXPECT_TRUE(Shows(EveryByte()));
   const size_t mark = board.Received().size();
   ASSERT_TRUE(driver.Type(EveryByte()));
-  EXPECT_TRUE(driver.PumpUntil([&] { return board.Received().size() >= mark + 256; }));
+  EXPECT_TRUE(WaitUntil([&] { return board.Received().size() >= mark + 256; }));
   EXPECT_EQ(board.Received().substr(mark), EveryByte());
   // A flood comes whole, the last bytes too.
   const std::string flood = std::string(300000, 'x') + "end of flood";
@@ -162,12 +163,24 @@ TEST_F(ModemTlsTest, AChangedCertificateRefusesTheCallBeforeAnythingIsSent) {
   EXPECT_FALSE(driver.modem().Carrier());
 }
 
-// However the connection ends under an open call, the modem says NO CARRIER.
-TEST_F(ModemTlsTest, AResetIsTheCarrierLost) {
+// However the connection ends under a call, on line or held in command mode, the modem says
+// NO CARRIER.
+TEST_F(ModemTlsTest, AResetOrAHangUpWhileHeldIsTheCarrierLost) {
   WriteWholeFile(driver.dir() + "/harbelin.tls_hosts", Name() + " " + front->Fingerprint());
+  ASSERT_TRUE(driver.Type("ATS12=5\r"));  // a guard time of 100 ms
+  ASSERT_TRUE(driver.DteEndsWith("OK\r\n"));
   ASSERT_TRUE(Dial(front->Target(), "CONNECT 2400\r\n"));
   EXPECT_TRUE(asked.empty());
   ASSERT_TRUE(board.WaitConnections(1));
+  driver.PumpFor(150);
+  ASSERT_TRUE(driver.Type("+++"));
+  ASSERT_TRUE(driver.DteEndsWith("\r\nOK\r\n")) << dte;
+  board.Drop();
+  EXPECT_TRUE(driver.DteEndsWith("\r\nNO CARRIER\r\n", kDeadlineMs)) << dte;
+  EXPECT_FALSE(driver.modem().Carrier());
+
+  ASSERT_TRUE(Dial(front->Target(), "CONNECT 2400\r\n"));
+  ASSERT_TRUE(board.WaitConnections(2));
   board.Send("on line\r\n");
   ASSERT_TRUE(Shows("on line\r\n"));
   front->Reset();
