@@ -93,6 +93,21 @@ TEST_F(TlsTmuxTest, TheFirstCallAsksTheSecondIsSilentAChangedCertificateIsRefuse
   EXPECT_EQ(TlsHosts(), Name() + " " + fingerprint + "\n");
 }
 
+// A board that hangs up while the user looks at its certificate ends the call at once: the box
+// closes and the terminal says why.
+TEST_F(TlsTmuxTest, ABoardThatHangsUpDuringTheQuestionClosesTheBox) {
+  Start();
+  ASSERT_TRUE(PassSplash());
+  Dial();
+  ASSERT_TRUE(pane_->WaitForText("Trust this certificate and go on (Y/N)?")) << pane_->History();
+  front_->Reset();
+  EXPECT_TRUE(pane_->WaitForText("TLS: the board hung up.")) << pane_->History();
+  EXPECT_TRUE(WaitUntil([&] { return Count(pane_->History(), "NO CARRIER") == 1; }))
+      << pane_->History();
+  EXPECT_FALSE(Contains(pane_->History(), "Trust this certificate")) << pane_->History();
+  EXPECT_EQ(TlsHosts(), "");
+}
+
 // A board found through harbelin.hosts and dialled from the directory: its close_notify ends the
 // call as a telnet board's hanging up does, logged and booked.
 TEST_F(TlsTmuxTest, TheBoardsCloseNotifyIsCarrierLossAndTheCallIsBooked) {
