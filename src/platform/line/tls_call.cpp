@@ -290,9 +290,9 @@ bool TlsCall::Buffered() const {
 }
 
 ssize_t TlsCall::Read(uint8_t* buf, size_t n) {
-  if (stage_ == Stage::kEnded) return 0;
+  if (read_to_end_) return 0;
   errno = EAGAIN;
-  if (stage_ != Stage::kOpen) return -1;
+  if (stage_ != Stage::kOpen && stage_ != Stage::kEnded) return -1;
   ERR_clear_error();
   const int got = SSL_read(ssl_, buf, static_cast<int>(std::min<size_t>(n, INT_MAX)));
   if (got > 0) {
@@ -300,19 +300,22 @@ ssize_t TlsCall::Read(uint8_t* buf, size_t n) {
     return got;
   }
   read_wants_ = Wants(got);
-  if (read_wants_ != 0) {
+  // Once the connection has ended, what OpenSSL would wait for never comes.
+  if (read_wants_ != 0 && stage_ == Stage::kOpen) {
     errno = EAGAIN;
     return -1;
   }
   stage_ = Stage::kEnded;
+  read_to_end_ = true;
   return 0;
 }
 
 ssize_t TlsCall::Write(const uint8_t* buf, size_t n) {
-  if (stage_ == Stage::kEnded || stage_ == Stage::kFailed) {
+  if (read_to_end_ || stage_ == Stage::kFailed) {
     errno = EPIPE;
     return -1;
   }
+  // An ended call's last bytes are read before it is over.
   errno = EAGAIN;
   if (stage_ != Stage::kOpen || n == 0) return -1;
   ERR_clear_error();

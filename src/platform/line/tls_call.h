@@ -59,7 +59,8 @@ class TlsCall {
   void Service(const pollfd* fds, size_t count);
 
   // As read(2) and send(2) on a socket: bytes of the call (n > 0), 0 once it has ended, -1 with
-  // errno EAGAIN when nothing can move now (EPIPE from Write once the call has ended).
+  // errno EAGAIN when nothing can move now (EPIPE from Write once the call has ended). The
+  // board's last bytes are read after its end was seen, and only then does Read give 0.
   ssize_t Read(uint8_t* buf, size_t n);
   ssize_t Write(const uint8_t* buf, size_t n);
   // True when OpenSSL holds bytes of the board's that poll cannot see.
@@ -81,7 +82,8 @@ class TlsCall {
   std::string fingerprint_;  // of the board's certificate, once the handshake is done
   ssl_st* ssl_ = nullptr;
   bool handshaken_ = false;
-  bool broken_ = false;  // the connection failed: no close_notify may follow
+  bool broken_ = false;       // the connection failed: no close_notify may follow
+  bool read_to_end_ = false;  // Read has given the call's end
   short handshake_wants_ = POLLOUT;
   short read_wants_ = POLLIN, write_wants_ = POLLOUT;
 

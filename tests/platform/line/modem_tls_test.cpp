@@ -188,6 +188,28 @@ TEST_F(ModemTlsTest, AResetOrAHangUpWhileHeldIsTheCarrierLost) {
   EXPECT_FALSE(driver.modem().Carrier());
 }
 
+// A board that floods and hangs up while the program takes nothing: its last bytes still come,
+// before the NO CARRIER.
+TEST_F(ModemTlsTest, TheLastBytesOfABoardThatHangsUpComeFirst) {
+  WriteWholeFile(driver.dir() + "/harbelin.tls_hosts", Name() + " " + front->Fingerprint());
+  ASSERT_TRUE(Dial(front->Target(), "CONNECT 2400\r\n"));
+  ASSERT_TRUE(board.WaitConnections(1));
+  dte.clear();
+  const std::string flood = std::string(100000, 'x') + "goodbye";
+  board.Send(flood);
+  board.Drop();
+  ASSERT_TRUE(board.WaitDisconnected());
+  // The modem goes on while the program is busy and takes nothing.
+  for (int pass = 0; pass < 20; ++pass) {
+    std::vector<pollfd> fds;
+    driver.modem().AddPollFds(fds, false);
+    poll(fds.data(), fds.size(), 10);
+    driver.modem().Service(fds.data(), fds.size());
+  }
+  EXPECT_TRUE(driver.DteEndsWith("goodbye\r\nNO CARRIER\r\n", kDeadlineMs)) << dte.size();
+  EXPECT_TRUE(dte == flood + "\r\nNO CARRIER\r\n") << dte.size();
+}
+
 // Keys typed as the board hangs up reach a connection it has reset; the call's goodbye on it is
 // no signal that ends the program, and the call ends as ever.
 TEST_F(ModemTlsTest, KeysTypedAsTheBoardHangsUpEndTheCallAndNothingElse) {
