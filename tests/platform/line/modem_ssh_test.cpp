@@ -21,6 +21,7 @@
 #include "platform/line/modem.h"
 #include "platform/unique_fd.h"
 #include "support/loopback.h"
+#include "support/modem_call_test.h"
 #include "support/modem_driver.h"
 #include "support/scoped_env.h"
 #include "support/test_sshd.h"
@@ -54,49 +55,9 @@ std::string Hex(const std::string& bytes) {
 
 const std::string kGreeting = "Welcome to the test board\r\nTERM=ansi size=25 80\r\n";
 
-// The modem, the answers the user would give, and the questions it was asked.
-class SshCallTest : public ::testing::Test {
+class SshCallTest : public ModemCallTest {
  protected:
-  SshCallTest() {
-    SetCallAnswerer([this](const CallQuestion& question) -> std::optional<std::string> {
-      asked.push_back(question);
-      // While the user thinks, the modem's descriptors stay quiet: its wait costs nothing.
-      std::vector<pollfd> fds;
-      driver.modem().AddPollFds(fds, false);
-      if (poll(fds.data(), fds.size(), 0) != 0) ++busy_while_asked;
-      if (question.kind == CallQuestion::Kind::kNotice || answers.empty()) return std::nullopt;
-      std::optional<std::string> answer = answers.front();
-      answers.pop_front();
-      return answer;
-    });
-  }
-  ~SshCallTest() override { SetCallAnswerer(nullptr); }
-  void TearDown() override { EXPECT_EQ(busy_while_asked, 0); }
-
-  void Type(const std::string& text) { ASSERT_TRUE(driver.Type(text)); }
-  // Turns the modem's echo off, so that what the program receives is the modem's answers.
-  void EchoOff() {
-    Type("ATE0\r");
-    ASSERT_TRUE(driver.DteEndsWith("OK\r\n"));
-  }
-  bool Shows(const std::string& text) {
-    return driver.PumpUntil([&] { return Contains(dte, text); }, kDeadlineMs);
-  }
-  // Dials, and waits until what the program received holds expect_end (a board may already
-  // have sent its welcome behind the CONNECT when the test looks).
-  ::testing::AssertionResult Dial(const std::string& target, const std::string& expect_end) {
-    dte.clear();
-    Type("ATDT " + target + "\r");
-    if (Shows(expect_end)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "dialling " << target << " gave: " << dte;
-  }
   std::string KnownHosts() const { return ReadWholeFile(driver.dir() + "/harbelin.known_hosts"); }
-
-  std::deque<std::optional<std::string>> answers;  // given in turn; then every question refused
-  std::vector<CallQuestion> asked;
-  int busy_while_asked = 0;
-  ModemDriver driver;
-  std::string& dte = driver.dte;
 };
 
 // A test against a running sshd; skipped where none can run.

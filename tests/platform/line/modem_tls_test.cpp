@@ -1,13 +1,13 @@
 // Telnet calls over TLS of the built-in modem, against a TLS server on the loopback
 // (support/test_tls_front.h) with a certificate made by the openssl program, in front of a
-// telnet test board. The questions a call asks are answered by the test in place of the boxes.
+// telnet test board. The questions a call asks are answered by the test in place of the boxes,
+// and the modem is served on its own descriptors' wake-ups only.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <deque>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,6 +15,7 @@
 
 #include "platform/line/call_questions.h"
 #include "platform/line/modem.h"
+#include "support/modem_call_test.h"
 #include "support/modem_driver.h"
 #include "support/test_board.h"
 #include "support/test_tls_front.h"
@@ -33,39 +34,13 @@ std::string EveryByte() {
   return bytes;
 }
 
-class ModemTlsTest : public ::testing::Test {
+class ModemTlsTest : public ModemCallTest {
  protected:
-  ModemTlsTest() {
-    driver.event_driven = true;
-    SetCallAnswerer([this](const CallQuestion& question) -> std::optional<std::string> {
-      asked.push_back(question);
-      // While the user thinks, the modem's descriptors stay quiet: its wait costs nothing.
-      std::vector<pollfd> fds;
-      driver.modem().AddPollFds(fds, false);
-      if (poll(fds.data(), fds.size(), 0) != 0) ++busy_while_asked;
-      if (question.kind == CallQuestion::Kind::kNotice || answers.empty()) return std::nullopt;
-      std::optional<std::string> answer = answers.front();
-      answers.pop_front();
-      return answer;
-    });
-  }
-  ~ModemTlsTest() override { SetCallAnswerer(nullptr); }
+  ModemTlsTest() { driver.event_driven = true; }
   void SetUp() override {
     if (const std::string why = TestTlsFront::Unavailable(); !why.empty()) GTEST_SKIP() << why;
     front.emplace(board.port(), signer);
-    ASSERT_TRUE(driver.Type("ATE0\r"));
-    ASSERT_TRUE(driver.DteEndsWith("OK\r\n"));
-  }
-  void TearDown() override { EXPECT_EQ(busy_while_asked, 0); }
-
-  bool Shows(const std::string& text) {
-    return driver.PumpUntil([&] { return Contains(dte, text); }, kDeadlineMs);
-  }
-  ::testing::AssertionResult Dial(const std::string& target, const std::string& expect_end) {
-    dte.clear();
-    if (!driver.Type("ATDT " + target + "\r")) return ::testing::AssertionFailure() << "typed";
-    if (Shows(expect_end)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "dialling " << target << " gave: " << dte;
+    EchoOff();
   }
   std::string TlsHosts() const { return ReadWholeFile(driver.dir() + "/harbelin.tls_hosts"); }
   std::string Name() const { return "127.0.0.1:" + std::to_string(front->port()); }
@@ -79,11 +54,6 @@ class ModemTlsTest : public ::testing::Test {
   TestTlsFront::Signer signer = TestTlsFront::Signer::kSelf;
   TestBoard board{TestBoard::Telnet::kBinary};
   std::optional<TestTlsFront> front;
-  std::deque<std::optional<std::string>> answers;  // given in turn; then every question refused
-  std::vector<CallQuestion> asked;
-  int busy_while_asked = 0;
-  ModemDriver driver;
-  std::string& dte = driver.dte;
 };
 
 TEST_F(ModemTlsTest, FirstCallAsksForTheCertificateThenTelnetGoesBothWaysAndTheSecondIsSilent) {
