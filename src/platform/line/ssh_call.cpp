@@ -439,11 +439,10 @@ bool SshCall::UnlockKey() {
 }
 
 void SshCall::AskPassphrase(bool wrong) {
-  CallQuestion question{.kind = CallQuestion::Kind::kText,
-                        .lines = {"This key is locked by a passphrase:", locked_keys_[locked_key_]},
-                        .prompt = "Passphrase: ",
-                        .echo = false};
-  if (wrong) question.lines.insert(question.lines.begin(), "The passphrase was wrong.");
+  CallQuestion question{.kind = CallQuestion::Kind::kText, .prompt = "Passphrase: ", .echo = false};
+  if (wrong) question.lines.emplace_back("The passphrase was wrong.");
+  question.lines.emplace_back("This key is locked by a passphrase:");
+  question.lines.push_back(locked_keys_[locked_key_]);
   Ask(std::move(question));
 }
 
