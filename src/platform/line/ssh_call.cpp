@@ -439,7 +439,8 @@ bool SshCall::UnlockKey() {
 }
 
 void SshCall::AskPassphrase(bool wrong) {
-  CallQuestion question{.kind = CallQuestion::Kind::kText, .prompt = "Passphrase: ", .echo = false};
+  CallQuestion question{
+      .kind = CallQuestion::Kind::kText, .lines = {}, .prompt = "Passphrase: ", .echo = false};
   if (wrong) question.lines.emplace_back("The passphrase was wrong.");
   question.lines.emplace_back("This key is locked by a passphrase:");
   question.lines.push_back(locked_keys_[locked_key_]);
