@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ansi/pc_colours.h"
+#include "platform/console/host_colours.h"
 
 namespace harbelin {
 namespace {
@@ -23,39 +24,14 @@ Place PlaceOf(const Screen& screen) {
   return Place{w, w.x2 - w.x1 + 1, w.y2 - w.y1 + 1, screen.WhereX(), screen.WhereY()};
 }
 
-// Blanks columns from to to (absolute, inclusive) of an absolute row, in the current attribute.
-void Blank(Screen& screen, int row, int from, int to) {
-  if (from > to) return;
-  Cell* cells = screen.MutableRow(row);
-  std::fill(cells + from - 1, cells + to, Cell{' ', screen.attr});
-}
-
-void BlankRows(Screen& screen, int first, int last) {
-  const Rect w = screen.Window();
-  for (int row = first; row <= last; ++row) Blank(screen, row, w.x1, w.x2);
-}
-
 // Copies the window's part of row `from` onto row `to` (absolute rows).
 void CopyRow(Screen& screen, int from, int to) {
   const Rect w = screen.Window();
   std::copy(screen.Row(from) + w.x1 - 1, screen.Row(from) + w.x2, screen.MutableRow(to) + w.x1 - 1);
 }
 
-// Moves the window's rows from `top` down by n, blanking the n rows that open at `top`.
-void RowsDown(Screen& screen, int top, int n) {
-  const int bottom = screen.Window().y2;
-  n = std::min(n, bottom - top + 1);
-  for (int row = bottom; row >= top + n; --row) CopyRow(screen, row - n, row);
-  BlankRows(screen, top, top + n - 1);
-}
-
-// Moves the window's rows below `top` up by n over it, blanking the n rows that open at the
-// bottom. Nothing of this leaves the window's top, so nothing reaches the scrollback.
-void RowsUp(Screen& screen, int top, int n) {
-  const int bottom = screen.Window().y2;
-  n = std::min(n, bottom - top + 1);
-  for (int row = top; row + n <= bottom; ++row) CopyRow(screen, row + n, row);
-  BlankRows(screen, bottom - n + 1, bottom);
+uint8_t Clamped(uint16_t level) {
+  return static_cast<uint8_t>(std::min<int>(level, 255));
 }
 
 void SetBackground(uint8_t colour, Screen& screen) {
@@ -70,10 +46,58 @@ void SetForeground(uint8_t colour, Screen& screen) {
 
 }  // namespace
 
+void BbsInterpreter::Blank(Screen& screen, int row, int from, int to) const {
+  if (from > to) return;
+  Cell* cells = screen.MutableRow(row);
+  std::fill(cells + from - 1, cells + to, Fill(' ', screen));
+}
+
+void BbsInterpreter::BlankRows(Screen& screen, int first, int last) const {
+  const Rect w = screen.Window();
+  for (int row = first; row <= last; ++row) Blank(screen, row, w.x1, w.x2);
+}
+
+void BbsInterpreter::RowsDown(Screen& screen, int top, int n) const {
+  const int bottom = screen.Window().y2;
+  n = std::min(n, bottom - top + 1);
+  for (int row = bottom; row >= top + n; --row) CopyRow(screen, row - n, row);
+  BlankRows(screen, top, top + n - 1);
+}
+
+void BbsInterpreter::RowsUp(Screen& screen, int top, int n) const {
+  const int bottom = screen.Window().y2;
+  n = std::min(n, bottom - top + 1);
+  for (int row = top; row + n <= bottom; ++row) CopyRow(screen, row + n, row);
+  BlankRows(screen, bottom - n + 1, bottom);
+}
+
+void BbsInterpreter::GlyphAside(uint8_t b, Screen& screen) {
+  if (wrap_pending_) {
+    wrap_pending_ = false;
+    // Only if nothing moved the cursor since the glyph was written in the last column.
+    if (screen.CursorColumn() == wrap_column_ && screen.CursorRow() == wrap_row_) {
+      screen.Put(13);
+      screen.Put(10);
+      InkOpenedRow(screen, wrap_row_);
+    }
+  }
+  const int column = screen.CursorColumn();
+  if (column != screen.Window().x2) {
+    screen.PutCell(Fill(b, screen));
+    return;
+  }
+  screen.Set(column, screen.CursorRow(), Fill(b, screen));
+  wrap_pending_ = true;
+  wrap_column_ = column;
+  wrap_row_ = screen.CursorRow();
+}
+
 void BbsInterpreter::Control(uint8_t b, Screen& screen) {
   wrap_pending_ = false;
   if (b != 9) {
+    const int row = screen.CursorRow();
     screen.Put(b);
+    if (b == 10) InkOpenedRow(screen, row);
     return;
   }
   const Place p = PlaceOf(screen);
@@ -83,6 +107,7 @@ void BbsInterpreter::Control(uint8_t b, Screen& screen) {
 void BbsInterpreter::FormFeed(Screen& screen) {
   wrap_pending_ = false;
   screen.ClearWindow();
+  if (Inked(screen)) BlankRows(screen, screen.Window().y1, screen.Window().y2);
 }
 
 void BbsInterpreter::Begin() {
@@ -127,6 +152,7 @@ BbsInterpreter::Step BbsInterpreter::FeedEscape(uint8_t b, Screen& screen) {
   if (b == '[') {
     state_ = State::kControl;
     params_.fill(0);
+    sub_ = 0;
     count_ = 0;
     index_ = 0;
     private_ = 0;
@@ -149,7 +175,8 @@ BbsInterpreter::Step BbsInterpreter::FeedEscape(uint8_t b, Screen& screen) {
   if (b == 27) return Step::kEndedByEscape;
   const Place p = PlaceOf(screen);
   if (b == '7') {
-    Saved = SavedState{static_cast<uint8_t>(p.x), static_cast<uint8_t>(p.y), screen.attr, BoldOn};
+    Saved = SavedState{static_cast<uint8_t>(p.x), static_cast<uint8_t>(p.y), screen.attr, BoldOn,
+                       Inked(screen) ? ink_ : Ink{}};
   } else if (b == '8') {
     if (Saved) {
       wrap_pending_ = false;
@@ -157,6 +184,8 @@ BbsInterpreter::Step BbsInterpreter::FeedEscape(uint8_t b, Screen& screen) {
       if (Saved->attr) {
         screen.attr = *Saved->attr;
         BoldOn = Saved->bold;
+        ink_ = Saved->ink;
+        KeepInk(screen);
       }
     }
   } else if (b < 0x20 && b != 7 && b != 12) {
@@ -180,7 +209,10 @@ BbsInterpreter::Step BbsInterpreter::FeedControl(uint8_t b, Screen& screen) {
   if (b == ';' || b == ':') {
     if (count_ == 0) count_ = 1;
     ++index_;
-    if (index_ < kMaxParameters) count_ = index_ + 1;
+    if (index_ < kMaxParameters) {
+      count_ = index_ + 1;
+      if (b == ':') sub_ |= static_cast<uint16_t>(1u << index_);
+    }
     text_.Append(b);
     return Step::kMore;
   }
@@ -258,23 +290,24 @@ void BbsInterpreter::Execute(uint8_t final_byte, Screen& screen) {
       }
       break;
     case 'K':
-      if (Parameter(0) == 0) screen.ClearToEol();
+      if (Parameter(0) == 0) Blank(screen, row, column, p.window.x2);
       if (Parameter(0) == 1) Blank(screen, row, p.window.x1, column);
       if (Parameter(0) == 2) Blank(screen, row, p.window.x1, p.window.x2);
       break;
     case 'J':
       if (Parameter(0) == 0) {
-        screen.ClearToEol();
+        Blank(screen, row, column, p.window.x2);
         BlankRows(screen, row + 1, p.window.y2);
       } else if (Parameter(0) == 1) {
         BlankRows(screen, p.window.y1, row - 1);
         Blank(screen, row, p.window.x1, column);
       } else if (Parameter(0) == 2) {
-        screen.ClearWindow();
+        FormFeed(screen);
       }
       break;
     case 'S':
       for (int i = 0; i < std::min(n, p.height); ++i) screen.ScrollUp();
+      if (Inked(screen)) BlankRows(screen, p.window.y2 - std::min(n, p.height) + 1, p.window.y2);
       break;
     case 'T':
       RowsDown(screen, p.window.y1, n);
@@ -316,14 +349,19 @@ void BbsInterpreter::Execute(uint8_t final_byte, Screen& screen) {
     case 't':
       // PabloDraw's 24-bit colour: 0 for the background, 1 for the foreground.
       if (count_ == 4 && Parameter(0) <= 1) {
-        const int red = std::min<int>(Parameter(1), 255), green = std::min<int>(Parameter(2), 255),
-                  blue = std::min<int>(Parameter(3), 255);
+        const TrueColour colour{Clamped(Parameter(1)), Clamped(Parameter(2)), Clamped(Parameter(3)),
+                                true};
+        TakeInk(screen);
         if (Parameter(0) == 1) {
-          SetForeground(NearestPcColour(red, green, blue), screen);
+          SetForeground(NearestPcColour(colour.red, colour.green, colour.blue), screen);
+          ink_.fg = colour;
         } else {
-          SetBackground(NearestPcColour(red, green, blue, screen.BrightBackgrounds() ? 16 : 8),
+          SetBackground(NearestPcColour(colour.red, colour.green, colour.blue,
+                                        screen.BrightBackgrounds() ? 16 : 8),
                         screen);
+          ink_.bg = colour;
         }
+        KeepInk(screen);
       }
       break;
     default:
@@ -331,12 +369,48 @@ void BbsInterpreter::Execute(uint8_t final_byte, Screen& screen) {
   }
 }
 
+int BbsInterpreter::ExtendedColour(int i, int count, int pc_colours, TrueColour& colour,
+                                   uint8_t& pc) const {
+  // The colon form: the parts after 38 or 48 are its own; a colour space may come before the
+  // levels (38:2::R:G:B).
+  int last = i + 1, first = i + 2;
+  if (Sub(i + 1)) {
+    while (last + 1 < count && Sub(last + 1)) ++last;
+    if (Parameter(i + 1) == 2 && last - i - 1 >= 4) ++first;
+  } else {
+    last = Parameter(i + 1) == 5 ? i + 2 : i + 4;
+    if (last >= count) return -1;
+  }
+  if (Parameter(i + 1) == 5 && first <= last) {
+    const int n = std::min<int>(Parameter(first), 255);
+    pc = PcColourOf256(n, pc_colours);
+    colour = n < 16 ? TrueColour{} : Xterm256Colour(n);
+    return last;
+  }
+  if (Parameter(i + 1) == 2 && first + 2 <= last) {
+    colour = TrueColour{Clamped(Parameter(first)), Clamped(Parameter(first + 1)),
+                        Clamped(Parameter(first + 2)), true};
+    pc = NearestPcColour(colour.red, colour.green, colour.blue, pc_colours);
+    return last;
+  }
+  return -1;
+}
+
+void BbsInterpreter::TakeInk(const Screen& screen) {
+  if (screen.attr != ink_.attr) {
+    ink_ = Ink{};
+    ink_number_ = 0;
+  }
+}
+
 void BbsInterpreter::SetColours(int count, Screen& screen) {
+  TakeInk(screen);
   for (int i = 0; i < count; ++i) {
     const uint16_t v = Parameter(i);
     if (v == 0) {
       screen.attr = kLightGrey;
       BoldOn = false;
+      ink_ = Ink{};
     } else if (v == 1) {
       BoldOn = true;
       screen.attr |= kIntensity;
@@ -349,40 +423,41 @@ void BbsInterpreter::SetColours(int count, Screen& screen) {
       screen.attr &= static_cast<uint8_t>(~kBlink);
     } else if (v == 8) {
       SetForeground((screen.attr >> 4) & 7, screen);
+      ink_.fg = ink_.bg;
     } else if (v >= 30 && v <= 37) {
       SetForeground(static_cast<uint8_t>(kPcColour[v - 30] | (BoldOn ? kIntensity : 0)), screen);
+      ink_.fg = TrueColour{};
     } else if (v == 39) {
       SetForeground(static_cast<uint8_t>(kLightGrey | (BoldOn ? kIntensity : 0)), screen);
+      ink_.fg = TrueColour{};
     } else if (v >= 40 && v <= 47) {
       SetBackground(kPcColour[v - 40], screen);
+      ink_.bg = TrueColour{};
     } else if (v == 49) {
       SetBackground(0, screen);
+      ink_.bg = TrueColour{};
     } else if (v >= 90 && v <= 97) {
       SetForeground(static_cast<uint8_t>(kPcColour[v - 90] | kIntensity), screen);
+      ink_.fg = TrueColour{};
     } else if (v >= 100 && v <= 107) {
       SetBackground(static_cast<uint8_t>(kPcColour[v - 100] | 8), screen);
+      ink_.bg = TrueColour{};
     } else if (v == 38 || v == 48) {
-      // 5;n or 2;R;G;B follow; a form we cannot read ends the colours of this sequence.
-      const int colours = v == 38 || screen.BrightBackgrounds() ? 16 : 8;
-      uint8_t colour;
-      if (Parameter(i + 1) == 5 && i + 2 < count) {
-        colour = PcColourOf256(std::min<int>(Parameter(i + 2), 255), colours);
-        i += 2;
-      } else if (Parameter(i + 1) == 2 && i + 4 < count) {
-        colour = NearestPcColour(std::min<int>(Parameter(i + 2), 255),
-                                 std::min<int>(Parameter(i + 3), 255),
-                                 std::min<int>(Parameter(i + 4), 255), colours);
-        i += 4;
-      } else {
-        return;
-      }
+      // A form we cannot read ends the colours of this sequence.
+      TrueColour colour;
+      uint8_t pc = 0;
+      i = ExtendedColour(i, count, v == 38 || screen.BrightBackgrounds() ? 16 : 8, colour, pc);
+      if (i < 0) break;
       if (v == 38) {
-        SetForeground(colour, screen);
+        SetForeground(pc, screen);
+        ink_.fg = colour;
       } else {
-        SetBackground(colour, screen);
+        SetBackground(pc, screen);
+        ink_.bg = colour;
       }
     }
   }
+  KeepInk(screen);
 }
 
 }  // namespace harbelin

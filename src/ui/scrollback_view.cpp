@@ -76,7 +76,7 @@ void ScrollbackView::Draw(Screen& shown) {
     if (match_ && match_->line == line) {
       const int last = std::min(w.x2, match_->column + static_cast<int>(wanted_.size()) - 1);
       for (int col = std::max(w.x1, match_->column); col <= last; ++col) {
-        out[col - 1].attr = colours_.found;
+        out[col - 1] = Cell{out[col - 1].ch, colours_.found};
       }
     }
   }

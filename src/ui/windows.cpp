@@ -93,9 +93,7 @@ void GotoAbsolute(int col, int row) {
 void PaintAttr(int left, int right, int row, uint8_t attr) {
   Screen& screen = Scr();
   for (int col = left; col <= right; ++col) {
-    Cell cell = screen.Get(col, row);
-    cell.attr = attr;
-    screen.Set(col, row, cell);
+    screen.Set(col, row, Cell{screen.Get(col, row).ch, attr});
   }
 }
 

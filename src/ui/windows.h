@@ -49,7 +49,8 @@ void WriteScreenCentered(int row, uint8_t foreground, uint8_t background, std::s
 // Moves the cursor to an absolute position, which must lie inside the output window (else the
 // cursor stays).
 void GotoAbsolute(int col, int row);
-// Sets the attribute of the cells from left to right on the row; their characters stay.
+// Sets the attribute of the cells from left to right on the row, 24-bit colours dropped; their
+// characters stay.
 void PaintAttr(int left, int right, int row, uint8_t attr);
 
 // Draws the frame and the blank interior of the rectangle in attr, the interior from the

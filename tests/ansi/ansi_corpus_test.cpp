@@ -184,14 +184,14 @@ TEST(AnsiCorpus, ArtMatchesItsGoldenScreensInTheBbsRendering) {
 }
 
 // Cells of those screens worked out by hand from the bytes and the rules, so that the fixtures
-// are known right and not merely unchanged.
+// are known right and not merely unchanged: the attribute, and the 24-bit colours the cell keeps.
 TEST(AnsiCorpus, CellsOfTheBbsGoldensWorkedOutByHand) {
   SKIP_WITHOUT_CORPUS();
   struct Case {
     const char* source;
     const char* stop;
     int column, row;
-    Cell cell;
+    ShownCell cell;
     const char* why;
   } cases[] = {
       {"x84/config.ans", "\x1b[2J", 73, 3, {'2', 0x07}, "TAB after column 68 goes to 73"},
@@ -201,29 +201,49 @@ TEST(AnsiCorpus, CellsOfTheBbsGoldensWorkedOutByHand) {
       {"icy_tools/x-news_bug.ans", nullptr, 18, 3, {'N', 0x0F}, "3;0f, 255D to 1, 17C to 18"},
       {"icy_tools/x-news_bug.ans", nullptr, 26, 5, {'S', 0x09}, "1;34m, 255D, 25C"},
       {"icy_tools/x-news_bug.ans", nullptr, 74, 1, {'(', 0x1F}, "1;74f, 44m, 1;37m"},
-      {"iniquity/5m-matrix-1b2.ans", nullptr, 32, 2, {0xDD, 0x08}, "1;15;89;96t: dark grey"},
+      {"iniquity/5m-matrix-1b2.ans",
+       nullptr,
+       32,
+       2,
+       {0xDD, 0x08, {15, 89, 96, true}},
+       "1;15;89;96t: dark grey"},
       {"iniquity/5m-matrix-1b2.ans", nullptr, 19, 2, {0xDD, 0x03}, "36m: cyan"},
       {"phmajerus-ansi-art/TestPattern_24-bit.ans",
        nullptr,
        30,
        5,
-       {0xDF, 0x7E},
-       "38;2;239;255;84 yellow on 48;2;231;255;92 light grey, of the 8 without iCE"},
+       {0xDF, 0x7E, {251, 255, 90, true}, {244, 255, 99, true}},
+       "38;2;251;255;90 yellow on 48;2;244;255;99 light grey, of the 8 without iCE"},
       {"phmajerus-ansi-art/TestPattern_24-bit.ans",
        nullptr,
        62,
        21,
-       {'a', 0x77},
+       {'a', 0x77, {192, 192, 192, true}, {128, 128, 128, true}},
        "after a hyperlink that is not shown: 192 grey on 128 grey, both nearest light grey"},
       {"phmajerus-ansi-art/TestPattern_24-bit.ans",
        nullptr,
        1,
        25,
-       {0xDE, 0x0F},
+       {0xDE, 0x0F, {255, 255, 255, true}, {0, 0, 0, true}},
        "48;2;0;0;0;38;2;255;255;255: bright white on black"},
-      {"x84/plant-256.ans", nullptr, 22, 1, {0xDC, 0x0A}, "38;5;83 (95,255,95): light green"},
-      {"x84/plant-256.ans", nullptr, 72, 4, {0xB0, 0x03}, "38;5;48 (0,255,135): cyan"},
-      {"x84/plant-256.ans", nullptr, 75, 20, {'e', 0x0E}, "38;5;184 (215,215,0): yellow"},
+      {"x84/plant-256.ans",
+       nullptr,
+       22,
+       1,
+       {0xDC, 0x0A, {95, 255, 95, true}},
+       "38;5;83 (95,255,95): light green"},
+      {"x84/plant-256.ans",
+       nullptr,
+       72,
+       4,
+       {0xB0, 0x03, {0, 255, 135, true}},
+       "38;5;48 (0,255,135): cyan"},
+      {"x84/plant-256.ans",
+       nullptr,
+       75,
+       20,
+       {'e', 0x0E, {215, 215, 0, true}},
+       "38;5;184 (215,215,0): yellow"},
       {"enigma-bbs/test.ans", nullptr, 8, 8, {0xB1, 0x80}, "5;30;40m under ?33h"},
       {"enigma-bbs/test.ans", nullptr, 15, 8, {0xB0, 0xA0}, "5;30;42m: bright green ground"},
       {"enigma-bbs/test.ans", nullptr, 22, 8, {0xDB, 0xE0}, "5;30;43m: yellow ground"},
@@ -231,7 +251,7 @@ TEST(AnsiCorpus, CellsOfTheBbsGoldensWorkedOutByHand) {
   for (const Case& c : cases) {
     Screen screen(25);
     Shown(c.source, AnsiMode::kBbs, screen, c.stop);
-    EXPECT_EQ(screen.Get(c.column, c.row), c.cell)
+    EXPECT_EQ(ShownAt(screen, c.column, c.row), c.cell)
         << c.source << " column " << c.column << " row " << c.row << ": " << c.why;
   }
 }

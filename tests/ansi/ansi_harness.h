@@ -8,11 +8,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "ansi/receiver.h"
+#include "platform/console/ink_table.h"
 #include "platform/console/screen.h"
 
 namespace harbelin {
@@ -86,6 +88,27 @@ inline std::string RowText(const Screen& screen, int row, int first = 1, int cou
     text.push_back(static_cast<char>(screen.Get(col, row).ch));
   }
   return text;
+}
+
+// A cell as it is drawn: glyph, attribute and the 24-bit colours it has of its own.
+struct ShownCell {
+  uint8_t ch = ' ', attr = 0x07;
+  TrueColour fg{}, bg{};
+  bool operator==(const ShownCell&) const = default;
+  friend void PrintTo(const ShownCell& cell, std::ostream* out) {
+    auto colour = [&](TrueColour c) {
+      if (!c.on) return std::string("-");
+      return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+    };
+    *out << "'" << cell.ch << "' " << std::hex << int{cell.attr} << std::dec << " "
+         << colour(cell.fg) << " on " << colour(cell.bg);
+  }
+};
+
+inline ShownCell ShownAt(const Screen& screen, int col, int row) {
+  const Cell cell = screen.Get(col, row);
+  const Ink* ink = InkOf(cell);
+  return ShownCell{cell.ch, cell.attr, ink ? ink->fg : TrueColour{}, ink ? ink->bg : TrueColour{}};
 }
 
 }  // namespace harbelin

@@ -186,6 +186,9 @@ std::vector<std::vector<StyledCell>> ParseStyled(const std::string& capture) {
         } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
           (p == 38 ? style.fg : style.bg) = params[k + 2];
           k += 2;
+        } else if ((p == 38 || p == 48) && k + 4 < params.size() && params[k + 1] == 2) {
+          (p == 38 ? style.fg : style.bg) = RgbColour(params[k + 2], params[k + 3], params[k + 4]);
+          k += 4;
         }
       }
       i = end + 1;

@@ -34,7 +34,11 @@ std::vector<std::string> Utf8Chars(const std::string& line);
 std::string Columns(const std::string& line, int first, int count);
 
 // A cell as tmux reports it with capture-pane -e: the character and its colours (ANSI numbers
-// 0-15 or 256-colour numbers, -1 for the default) and attributes.
+// 0-15 or 256-colour numbers, -1 for the default, a 24-bit colour as RgbColour gives it) and
+// attributes.
+constexpr int RgbColour(int red, int green, int blue) {
+  return (1 << 24) + red * 65536 + green * 256 + blue;
+}
 struct StyledCell {
   std::string ch;
   int fg = -1, bg = -1;

@@ -13,9 +13,21 @@ namespace harbelin {
 
 class Scrollback;
 
+// A colour by its red, green and blue levels (0-255); none while `on` is false.
+struct TrueColour {
+  uint8_t red = 0, green = 0, blue = 0;
+  bool on = false;
+  bool operator==(const TrueColour&) const = default;
+};
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
+  // The 24-bit colours a board gave (the ANSI-BBS rendering sets them), as their number in the
+  // ink table (ink_table.h); 0 for none, as for every cell written with an attribute alone. The
+  // attribute holds the nearest PC colours, which is what everything else reads. A number keeps
+  // the cell small, as text floods through cells.
+  uint16_t ink = 0;
   bool operator==(const Cell&) const = default;
 };
 
@@ -91,6 +103,15 @@ class Screen {
       return;
     }
     Control(b);
+  }
+  // A glyph given as a whole cell (its own attribute and colours), as Put shows a glyph.
+  void PutCell(Cell cell) {
+    cells_[row_start_[cy_ - 1] + (cx_ - 1)] = cell;
+    changed_ = true;
+    if (++cx_ > window_.x2) {
+      cx_ = window_.x1;
+      LineFeed();
+    }
   }
   // Glyphs only (no control bytes), as Put would show them one by one.
   void PutGlyphs(std::span<const uint8_t> glyphs) {

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "platform/console/cp437.h"
+#include "platform/console/host_colours.h"
+#include "platform/console/ink_table.h"
 #include "platform/exit_hooks.h"
 #include "platform/fatal.h"
 #include "platform/fd_io.h"
@@ -55,6 +57,10 @@ constexpr int kBellGapMs = 100;
 // Keys kept while the program is not reading them (as typed ahead or pasted). Beyond this the
 // terminal is not read: the rest waits in the terminal's own buffers, nothing is dropped.
 constexpr size_t kMaxPendingKeys = 65536;
+
+// The most colour pairs one frame can need: the sixteen by sixteen PC colours and a 50-row
+// screen of cells with colours of their own.
+constexpr int kPairsPerFrame = 16 * 16 + 80 * 50;
 
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGABRT};
 
@@ -237,7 +243,15 @@ TerminalConsole::TerminalConsole() {
   }
   // Our handlers go in first, so that curses installs none of its own for these signals.
   InstallSignals();
-  curses_screen = newterm(nullptr, stdout, stdin);
+  // A terminal that says it draws 24-bit colour is driven by the direct-colour description of
+  // its type, where the system has one; otherwise by its own.
+  if (SaysTrueColour(std::getenv("COLORTERM"))) {
+    for (const std::string& type : DirectColourTypes(term)) {
+      curses_screen = newterm(type.c_str(), stdout, stdin);
+      if (curses_screen != nullptr) break;
+    }
+  }
+  if (curses_screen == nullptr) curses_screen = newterm(nullptr, stdout, stdin);
   auto refuse = [&](const std::string& why) {
     if (curses_screen != nullptr) {
       endwin();
@@ -276,19 +290,7 @@ TerminalConsole::TerminalConsole() {
   leaveok(stdscr, FALSE);
   curs_set(1);
 
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
-      colour_mode_ = ColourMode::kSixteen;
-    } else if (COLOR_PAIRS >= 8 * 8) {
-      colour_mode_ = ColourMode::kEightBold;
-      // With exactly 64 pairs (the Linux console) one combination must be pair 0.
-      if (COLOR_PAIRS <= 8 * 8) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    }
-  }
-  pairs_.assign(16 * 16, -1);
-  if (colour_mode_ == ColourMode::kEightBold && COLOR_PAIRS <= 8 * 8) {
-    pairs_[COLOR_WHITE * 16 + COLOR_BLACK] = 0;
-  }
+  ChooseColours();
 
   // Terminals that number Shift-F1 as F11 (the Linux console, rxvt) say so by sending for
   // their F13 what xterm-likes send for F13 without modifiers.
@@ -312,6 +314,35 @@ TerminalConsole::TerminalConsole() {
   if (GridHidden() && SizeRequestUnderstood(term)) AskToGrow();
   CheckSize();
   Render(true);
+}
+
+void TerminalConsole::ChooseColours() {
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
+      colour_mode_ = ColourMode::kSixteen;
+    } else if (COLOR_PAIRS >= 8 * 8) {
+      colour_mode_ = ColourMode::kEightBold;
+      // With exactly 64 pairs (the Linux console) one combination must be pair 0.
+      if (COLOR_PAIRS <= 8 * 8) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    }
+  }
+  pairs_.assign(16 * 16, -1);
+  if (colour_mode_ == ColourMode::kEightBold && COLOR_PAIRS <= 8 * 8) {
+    pairs_[COLOR_WHITE * 16 + COLOR_BLACK] = 0;
+  }
+  // 24-bit colours need pairs for a whole screen of different ones at a time.
+  if (colour_mode_ != ColourMode::kSixteen || COLOR_PAIRS < 4 * kPairsPerFrame) return;
+  // Curses takes colour numbers as 24-bit ones where the description has RGB (of any kind).
+  const char* rgb = tigetstr("RGB");
+  const bool direct =
+      COLORS >= 0x1000000 && (tigetflag("RGB") > 0 || tigetnum("RGB") > 0 ||
+                              (rgb != nullptr && rgb != reinterpret_cast<char*>(-1)));
+  if (direct) {
+    true_colour_ = TrueColourMode::kDirect;
+    indexed_colours_ = std::clamp(tigetnum("CO"), 8, 16);
+  } else if (COLORS >= 256) {
+    true_colour_ = TrueColourMode::kNearest256;
+  }
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -791,8 +822,15 @@ void TerminalConsole::Render(bool force) {
     shown_bright_ = screen_.BrightBackgrounds();
     full_redraw_ = true;
   }
+  if (!wide_pairs_.empty() && next_pair_ > COLOR_PAIRS - kPairsPerFrame) {
+    // Pairs run short: they are made again for what the screen shows now.
+    pairs_.assign(pairs_.size(), -1);
+    wide_pairs_.clear();
+    next_pair_ = 1;
+    full_redraw_ = true;
+  }
   if (full_redraw_) {
-    short pair = colour_mode_ == ColourMode::kMonochrome ? 0 : PairFor(COLOR_WHITE, COLOR_BLACK);
+    int pair = colour_mode_ == ColourMode::kMonochrome ? 0 : PairFor(COLOR_WHITE, COLOR_BLACK);
     wbkgdset(stdscr, ' ' | COLOR_PAIR(pair));
     werase(stdscr);
   }
@@ -819,11 +857,15 @@ void TerminalConsole::DrawCell(int row, int col, Cell cell) {
   const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
   const bool high_bit = (cell.attr & 0x80) != 0, bright_bg = high_bit && shown_bright_;
   attr_t attrs = high_bit && !bright_bg ? A_BLINK : A_NORMAL;
-  short pair = 0;
+  int pair = 0;
   switch (colour_mode_) {
-    case ColourMode::kSixteen:
-      pair = PairFor(kCursesColour[fg & 7] + (fg & 8), kCursesColour[bg] + (bright_bg ? 8 : 0));
+    case ColourMode::kSixteen: {
+      const Ink* ink = true_colour_ != TrueColourMode::kNone ? InkOf(cell) : nullptr;
+      pair = PairFor(ink != nullptr && ink->fg.on ? CursesColour(ink->fg) : CursesColour(fg),
+                     ink != nullptr && ink->bg.on ? CursesColour(ink->bg)
+                                                  : CursesColour(bg + (bright_bg ? 8 : 0)));
       break;
+    }
     case ColourMode::kEightBold:
       pair = PairFor(kCursesColour[fg & 7], kCursesColour[bg]);
       if ((fg & 8) != 0) attrs |= A_BOLD;
@@ -837,18 +879,36 @@ void TerminalConsole::DrawCell(int row, int col, Cell cell) {
   wchar_t text[2] = {glyph.ch, L'\0'};
   cchar_t cc;
   if (glyph.line_drawing) attrs |= A_ALTCHARSET;
-  setcchar(&cc, text, attrs, pair, nullptr);
+  // The pair's number goes through the last argument, as it may not fit a short.
+  setcchar(&cc, text, attrs, 0, &pair);
   mvwadd_wch(stdscr, row - 1, col - 1, &cc);
 }
 
-short TerminalConsole::PairFor(int fg, int bg) {
-  short& pair = pairs_[static_cast<size_t>(fg * 16 + bg)];
-  if (pair < 0) {
-    if (next_pair_ >= COLOR_PAIRS) return 0;
-    pair = next_pair_++;
-    init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+int TerminalConsole::CursesColour(int pc_colour) const {
+  const int colour = kCursesColour[pc_colour & 7] + (pc_colour & 8);
+  return colour < indexed_colours_ ? colour : DirectColour(VgaColour(pc_colour), indexed_colours_);
+}
+
+int TerminalConsole::CursesColour(TrueColour colour) const {
+  return true_colour_ == TrueColourMode::kDirect ? DirectColour(colour, indexed_colours_)
+                                                 : NearestXterm256(colour);
+}
+
+int TerminalConsole::PairFor(int fg, int bg) {
+  const bool wide = fg >= 16 || bg >= 16;
+  int* pair = nullptr;
+  if (wide) {
+    pair = &wide_pairs_.try_emplace(static_cast<uint64_t>(fg) << 32 | static_cast<uint32_t>(bg), -1)
+                .first->second;
+  } else {
+    pair = &pairs_[static_cast<size_t>(fg * 16 + bg)];
   }
-  return pair;
+  if (*pair < 0) {
+    if (next_pair_ >= COLOR_PAIRS) return 0;
+    *pair = next_pair_++;
+    init_extended_pair(*pair, fg, bg);
+  }
+  return *pair;
 }
 
 void TerminalConsole::Ring() {

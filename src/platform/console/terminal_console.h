@@ -8,6 +8,12 @@
 // locale cannot show is drawn with the terminal's line-drawing characters or an ASCII
 // stand-in, and no byte from 0x80 to 0x9F (commands to a terminal in 8-bit mode) is written.
 //
+// A cell's 24-bit colours (ink_table.h) are drawn as they are on a terminal of direct colour
+// (its description has RGB; with COLORTERM=truecolor or 24bit the direct-colour description of
+// the terminal's type is used where there is one), as the nearest of 256 on a 256-colour
+// terminal, and below that not at all: the attribute's PC colours stand. In direct colour the
+// PC colours the description cannot number from its palette are drawn as the VGA's.
+//
 // A terminal smaller than the grid shows only a plain request to enlarge it, which names Ctrl-C
 // as the way out: Ctrl-C then ends the program as SIGINT does. Other keys typed meanwhile are
 // kept and reach the program once the grid can be seen again, so that nothing is typed blind
@@ -33,6 +39,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/console/console.h"
@@ -88,6 +95,10 @@ class TerminalConsole : public Console {
   };
   Glyph glyphs_[256];
   enum class ColourMode { kSixteen, kEightBold, kMonochrome };
+  // How the cells' 24-bit colours are drawn: not at all (the attribute's colours stand), as the
+  // nearest of 256 colours, or as they are, on a terminal of direct colour.
+  enum class TrueColourMode { kNone, kNearest256, kDirect };
+  void ChooseColours();
 
   // Wait, WaitLine and WaitAlso: whether keys already waiting end the wait, and the other
   // descriptors whose events end it.
@@ -118,7 +129,10 @@ class TerminalConsole : public Console {
   bool Dirty();
   void Render(bool force);
   void DrawCell(int row, int col, Cell cell);
-  short PairFor(int fg, int bg);
+  // Curses' colour number for a PC colour (0-15), and for a cell's 24-bit colour.
+  int CursesColour(int pc_colour) const;
+  int CursesColour(TrueColour colour) const;
+  int PairFor(int fg, int bg);
   void Ring();
   // A terminal too small for the grid keeps its keys until it can show it, unless the screen is
   // lent to another program.
@@ -129,8 +143,12 @@ class TerminalConsole : public Console {
   int tty_in_ = 0;
   bool utf8_ = true;
   ColourMode colour_mode_ = ColourMode::kMonochrome;
-  std::vector<short> pairs_;  // curses pair per fg * 16 + bg, 0 while not yet made
-  short next_pair_ = 1;
+  TrueColourMode true_colour_ = TrueColourMode::kNone;
+  // In direct colour, the colour numbers below this name the terminal's palette.
+  int indexed_colours_ = 16;
+  std::vector<int> pairs_;  // curses pair per fg * 16 + bg, -1 while not yet made
+  std::unordered_map<uint64_t, int> wide_pairs_;  // the pairs of colour numbers past 15
+  int next_pair_ = 1;
   TerminalKeyCodes key_codes_;
 
   KeyDecoder decoder_;
