@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing Harbelin need.
 set -e
-packages="build-essential cmake pkg-config libncurses-dev libtelnet-dev libssh-dev libssl-dev libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev tmux socat lrzsz openssh-server mandoc dpkg-dev file lintian"
+packages="build-essential cmake pkg-config libncurses-dev libtelnet-dev libssh-dev libssl-dev libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev tmux socat lrzsz openssh-server mandoc dpkg-dev file lintian ncurses-term"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

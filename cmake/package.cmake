@@ -63,7 +63,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # harbelin_VERSION-REVISION_ARCH.deb
 # The libraries' packages (ncursesw, libtelnet, libssh, ...) are found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS lrzsz)
+# ncurses-term has the direct-colour terminal types that draw a board's 24-bit colours.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lrzsz, ncurses-term")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The staged program is stripped as Debian strips, by cmake/strip_package.cmake.
 set(CPACK_HARBELIN_STRIP ${CMAKE_STRIP})
