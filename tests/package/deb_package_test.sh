@@ -1,5 +1,5 @@
 #!/bin/sh
-# The .deb that deb_build made has its library dependencies computed, lrzsz recommended, the
+# The .deb that deb_build made has its library dependencies computed, lrzsz and ncurses-term recommended, the
 # program, the compressed manual page, the copyright file and the Debian changelog, and the
 # examples in it; dpkg installs it into a scratch root, where the program runs. Skipped (77),
 # saying why, without dpkg or root.
@@ -22,7 +22,7 @@ for library in libc6 libncursesw6 libtelnet2 libssh-4 libssl3; do
   echo "$depends" | grep -q "$library" || { echo "Depends lacks $library: $depends"; failed=1; }
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-[ "$recommends" = lrzsz ] || { echo "Recommends: $recommends"; failed=1; }
+[ "$recommends" = "lrzsz, ncurses-term" ] || { echo "Recommends: $recommends"; failed=1; }
 contents=$(dpkg-deb -c "$deb")
 doc=./usr/share/doc/harbelin
 for file in ./usr/bin/harbelin ./usr/share/man/man1/harbelin.1.gz $doc/README.md $doc/harbelin.hlp \
