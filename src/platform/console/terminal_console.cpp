@@ -41,10 +41,11 @@ namespace {
 
 // About 60 frames a second at most; a faster flood drops frames, never bytes.
 constexpr int kFrameMs = 16;
-// KeyPressed looks at the host keyboard only once in this many calls: a poll costs as much as
-// thousands of passes of the terminal loop, and even in a flood a key still arrives within a
-// fraction of a millisecond.
-constexpr unsigned kChecksPerPoll = 4096;
+// KeyPressed looks at the host keyboard at most once in each millisecond of the clock, and reads
+// the clock for that only once in this many calls: a poll costs as much as hundreds of passes of
+// the terminal loop, yet however fast a board floods the line a key reaches the program within
+// about a millisecond.
+constexpr unsigned kChecksPerClock = 64;
 // How long to wait after ESC for the rest of a key's sequence.
 constexpr int kEscapeDelayMs = 40;
 // How long a terminal asked to grow has to do it before the request to enlarge it is shown.
@@ -413,8 +414,11 @@ void TerminalConsole::PrintGrid() {
 bool TerminalConsole::KeyPressed() {
   if (TerminationRequested() != 0 || terminal_gone_) CheckTermination();
   if (KeysDeliverable() || KeysEnded()) return true;
-  if (++key_checks_ < kChecksPerPoll || suspended_ || closed_) return false;
+  if (++key_checks_ < kChecksPerClock || suspended_ || closed_) return false;
   key_checks_ = 0;
+  const int64_t now = MonotonicMs();
+  if (now == last_key_poll_ms_) return false;
+  last_key_poll_ms_ = now;
   PollOnce(0, false);
   CheckTermination();
   if (Dirty() && MsUntilFrame() == 0) Render(true);
@@ -522,7 +526,8 @@ void TerminalConsole::Delay(unsigned ms) {
   }
   // Time has passed: the next KeyPressed looks at the keyboard, as a loop of delays and key
   // tests expects.
-  key_checks_ = kChecksPerPoll;
+  key_checks_ = kChecksPerClock;
+  last_key_poll_ms_ = -1;
   CheckTermination();
 }
 

@@ -160,6 +160,7 @@ class TerminalConsole : public Console {
   int shown_cursor_col_ = 0, shown_cursor_row_ = 0;
   int64_t last_frame_ms_ = 0;
   unsigned key_checks_ = 0;
+  int64_t last_key_poll_ms_ = -1;  // the clock's millisecond of KeyPressed's last poll
 
   bool input_held_ = false;  // the key queue is full: the terminal is not read
   bool too_small_ = false;
