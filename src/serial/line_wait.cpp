@@ -47,6 +47,24 @@ WaitResult WaitForLineOrCarrier(int timeout_ms, bool carrier) {
   return WaitOnLine(timeout_ms, carrier);
 }
 
+bool WaitForCarrierLoss(int timeout_ms) {
+  Console& console = TheConsole();
+  const int64_t deadline = console.MonotonicMs() + timeout_ms;
+  for (;;) {
+    ConsumeLineActivity();
+    // Looked at with interrupts off after asking for the wake-up: a drop after the look still
+    // ends the wait.
+    DisableInterrupts();
+    const bool carrier = com_carrier();
+    if (carrier) WakeForegroundOnCarrierChange();
+    EnableInterrupts();
+    if (!carrier) return true;
+    const int64_t left = deadline - console.MonotonicMs();
+    if (left <= 0) return false;
+    console.WaitLine(static_cast<int>(left));
+  }
+}
+
 bool ReadyOrWakeOnInterrupt(const std::function<bool()>& ready) {
   const InterruptsOff off;
   const bool now = ready();

@@ -20,6 +20,11 @@ WaitResult WaitForLine(int timeout_ms);
 // the wait as a byte would (kLine, the ring still empty).
 WaitResult WaitForLineOrCarrier(int timeout_ms, bool carrier);
 
+// Waits up to timeout_ms for the carrier to drop, and says whether it did: at once when there is
+// none, and the moment it drops. Blocks in the console's WaitLine meanwhile; bytes received and
+// keys typed stay where they are for later.
+bool WaitForCarrierLoss(int timeout_ms);
+
 // Why a wait for room in the transmit ring ended.
 struct SendStop {
   enum class Why : uint8_t {

@@ -1,22 +1,22 @@
 #include "session/hang_up.h"
 
 #include "config/config_record.h"
-#include "platform/console/console.h"
 #include "serial/com.h"
+#include "serial/line_wait.h"
 #include "ui/windows.h"
 
 namespace harbelin {
 
+// How long the carrier has to drop once DTR has; a modem that keeps it is told ATH0.
+constexpr int kCarrierDropMs = 3000;
+
 void HangUp() {
   com_tx_string("+++");
   com_lower_dtr();
-  int checks = 0;
-  while (com_carrier() && checks < 30) {
-    Delay(100);
-    ++checks;
-  }
+  // The wait ends the moment the carrier drops, so that a call hung up is over at once.
+  const bool dropped = WaitForCarrierLoss(kCarrierDropMs);
   com_raise_dtr();
-  if (checks == 30) com_tx_string("ATH0\r");
+  if (!dropped) com_tx_string("ATH0\r");
 }
 
 void HangUpInBox() {

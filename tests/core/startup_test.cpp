@@ -40,6 +40,10 @@ class RecordingConsole : public MemoryConsole {
     at_flush.push_back(Screen());
     MemoryConsole::Flush(force);
   }
+  WaitResult WaitLine(int timeout_ms) override {
+    if (pump) pump();
+    return MemoryConsole::WaitLine(timeout_ms);
+  }
   void Delay(unsigned ms) override {
     if (pump) pump();
     at_delay.push_back(Screen());

@@ -289,8 +289,29 @@ TEST_F(TerminalTest, HangUpDropsDtrAndSendsAth0WhenTheCarrierStays) {
   console_.Extended(scan::kAltH);
   Run();
   EXPECT_EQ(Sent(), "+++ATH0\r");
-  EXPECT_GE(console_.delayed_ms, 3000);
+  EXPECT_GE(console_.MonotonicMs(), 3000);
   EXPECT_TRUE(line_->dtr);  // raised again
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+// A modem that drops the carrier with DTR has hung up: the hang-up is over the moment it does,
+// with no ATH0 and no pause after it, so that Alt-X leaves at once during a flood too.
+TEST_F(TerminalTest, HangUpIsOverTheMomentTheCarrierDrops) {
+  line_->carrier = true;
+  Receive(std::string(3 * kRxBufferSize, 'x'));  // the board floods on meanwhile
+  line_->incoming = std::string(3 * kRxBufferSize, 'y');
+  console_.on_wait = [&] {
+    uart_->Pump();
+    line_->carrier = line_->dtr;
+    uart_->Pump();
+  };
+  const int64_t before = console_.MonotonicMs();
+  console_.Extended(scan::kAltH);
+  TerminalPass();
+  console_.on_wait = nullptr;
+  EXPECT_EQ(Sent(), "+++");
+  EXPECT_LT(console_.MonotonicMs() - before, 100);
+  EXPECT_TRUE(line_->dtr);
   EXPECT_EQ(WindowDepth(), 0);
 }
 

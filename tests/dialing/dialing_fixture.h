@@ -41,6 +41,10 @@ class DialingConsole : public MemoryConsole {
     if (pump) pump();
     return MemoryConsole::Wait(timeout_ms);
   }
+  WaitResult WaitLine(int timeout_ms) override {
+    if (pump) pump();
+    return MemoryConsole::WaitLine(timeout_ms);
+  }
   void Delay(unsigned ms) override {
     if (pump) pump();
     if (on_delay) on_delay(++pauses);

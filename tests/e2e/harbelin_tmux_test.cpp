@@ -970,8 +970,9 @@ TEST_F(DialingTmuxTest, TwoMarkedBoardsTheFirstBusyTheSecondAnswersAndTheCallIsB
   EXPECT_EQ(Entry(1).LastOn.str(), Today());
   EXPECT_EQ(Entry(0).TimesOn, 0);
 
-  // Two seconds on line, then Alt-H: the next status refresh books the call.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  // Two seconds on line, then Alt-H: the next status refresh books the call. The clock counts
+  // 18.2 ticks a second and the hang-up is over at once, so the wait has a margin above them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   pane_->Keys("M-h");
   ASSERT_TRUE(board_->WaitDisconnected());
   std::string log;
