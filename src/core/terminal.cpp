@@ -30,13 +30,15 @@ namespace {
 // When the status line was last redrawn; kStatusDue makes the next refresh happen at once.
 constexpr int64_t kStatusDue = INT64_MIN;
 constexpr int64_t kStatusMinMs = 50;
-// A pass takes up to kStepsPerPass receive steps. A step is one received byte, with the rest of
-// an escape sequence it begins, or a run of up to kRunBytes bytes of plain text, which costs the
-// screen about as much. While a board floods the line the look at the keyboard then costs little
-// beside them, and a key still waits behind only a few hundred bytes. A running script gets one
-// byte per pass, so that its step sees every byte arrive at the end of RecentText.
+// A pass takes up to kStepsPerPass receive steps and kPassBytes bytes. A step is one received
+// byte, with the rest of an escape sequence it begins, or a run of up to kRunBytes bytes of plain
+// text: a run costs little more than a byte, so a line of text goes in one or two. While a board
+// floods the line the look at the keyboard then costs little beside them, and a key still waits
+// behind only a few hundred bytes. A running script gets one byte per pass, so that its step sees
+// every byte arrive at the end of RecentText.
 constexpr int kStepsPerPass = 16;
-constexpr size_t kRunBytes = 16;
+constexpr size_t kPassBytes = 256;
+constexpr size_t kRunBytes = 64;
 int64_t last_status_ms = kStatusDue;
 
 // Makes the next pass refresh the status line at once.
@@ -78,8 +80,10 @@ class TerminalSink final : public ReceiveSink {
 
   // Printer, capture and RecentText.
   static void Keep(std::span<const uint8_t> bytes) {
-    for (uint8_t b : bytes) {
-      if (TheTerminal.PrinterOn) Print(b);
+    if (TheTerminal.PrinterOn) {
+      for (uint8_t b : bytes) {
+        if (TheTerminal.PrinterOn) Print(b);  // a failure turns the echo off
+      }
     }
     if (TheTerminal.CaptureOn) {
       Capture(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -158,23 +162,23 @@ void StatusStep() {
 }  // namespace
 
 // A run is shown from the ring, which holds it until it is taken.
-bool ReceiveStep(Screen& screen, size_t most) {
+size_t ReceiveStep(Screen& screen, size_t most) {
   const std::span<const uint8_t> held = com_rx_peek();
-  if (held.empty()) return false;
+  if (held.empty()) return 0;
   // Line speed emulation may hold the bytes back for now.
   most = std::min(most, ReceiveAllowance());
-  if (most == 0) return false;
+  if (most == 0) return 0;
   Receiver& receiver = TheReceiver();
   if (const size_t run =
           receiver.TakePlainText(held.first(std::min(most, held.size())), screen, sink)) {
     com_rx_take(run);
     ReceiveTaken(run);
-    return true;
+    return run;
   }
   ReceiveTaken(1);
   receiver.Take(com_rx(), screen, sink);
   if (receiver.InSequence()) FinishSequence(screen, sink);
-  return true;
+  return 1;
 }
 
 void ShowReceived(std::string_view bytes) {
@@ -191,10 +195,13 @@ void TerminalPass() {
   }
   if (++TheTerminal.PassCount >= 40) StatusStep();
   const int steps = TheTerminal.ScriptRunning ? 1 : kStepsPerPass;
-  const size_t run = TheTerminal.ScriptRunning ? 1 : kRunBytes;
+  const size_t bytes = TheTerminal.ScriptRunning ? 1 : kPassBytes;
   com_reading(true);
-  for (int taken = 0; taken < steps && !TheTerminal.ExitRequested && ReceiveStep(Scr(), run);
-       ++taken) {
+  size_t taken = 0;
+  for (int step = 0; step < steps && taken < bytes && !TheTerminal.ExitRequested; ++step) {
+    const size_t took = ReceiveStep(Scr(), std::min(kRunBytes, bytes - taken));
+    if (took == 0) break;
+    taken += took;
   }
   if (!TheTerminal.ExitRequested) ShowMessageBoxes();  // the screen is left cleared at the end
   if (TheTerminal.ScriptRunning) {

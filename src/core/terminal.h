@@ -20,8 +20,9 @@ void TerminalPass();
 
 // The receive step: takes plain text as far as it goes, up to `most` bytes, or else one received
 // byte and the rest of an escape sequence it begins, and shows them on `screen` (the
-// terminal's, or the live terminal kept behind a viewer); false when none waits.
-bool ReceiveStep(Screen& screen, size_t most = 1);
+// terminal's, or the live terminal kept behind a viewer). Returns the bytes of plain text taken,
+// or 1 for a byte with its sequence; 0 when none waits.
+size_t ReceiveStep(Screen& screen, size_t most = 1);
 
 // Takes bytes from the line that are not in the ring, on the terminal's screen, as the receive
 // step takes the ring's; an escape sequence they leave open goes on with the ring's next byte.

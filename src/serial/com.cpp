@@ -324,22 +324,31 @@ void com_flush_tx() {
   // The room the receive ring had at the last look, less the bytes stored since: the foreground
   // only ever makes more, so the count needs a new look only when this runs out.
   size_t rx_room = 0;
+  // The handler alone moves the head and the count of bytes put: they are kept here while it
+  // runs, since every byte stored into the ring could otherwise alias them (and the register
+  // addresses) and have them read again for the next byte.
+  const uint16_t iir_port = regs.iir, rbr_port = regs.rbr;
+  uint16_t head = driver.rx_head;
+  uint16_t put = driver.rx_count.put.load(std::memory_order_relaxed);
+  uint8_t* const ring = driver.rx_buffer.data();
   // Serves one cause per IIR reading until none is pending. Bits 3, 6 and 7 of IIR belong to a
   // 16550 in FIFO mode; masking them serves its receive time-out as received data.
   for (;;) {
-    const uint8_t iir = PortIn(regs.iir);
+    const uint8_t iir = PortIn(iir_port);
     if (iir & 0x01) break;
     switch ((iir >> 1) & 0x03) {
       case 2: {  // received data: reading RBR clears it
-        const uint8_t byte = PortIn(regs.rbr);
-        if (rx_room == 0) rx_room = kRxBufferSize - driver.rx_count.load(std::memory_order_acquire);
+        const uint8_t byte = PortIn(rbr_port);
+        if (rx_room == 0) {
+          rx_room =
+              kRxBufferSize -
+              static_cast<uint16_t>(put - driver.rx_count.taken.load(std::memory_order_acquire));
+        }
         if (rx_room > 0) {
           --rx_room;
-          driver.rx_buffer[driver.rx_head - 1] = byte;
-          driver.rx_head = NextRx(driver.rx_head);
-          std::atomic<uint16_t>& put = driver.rx_count.put;
-          put.store(static_cast<uint16_t>(put.load(std::memory_order_relaxed) + 1),
-                    std::memory_order_release);
+          ring[head - 1] = byte;
+          head = NextRx(head);
+          driver.rx_count.put.store(++put, std::memory_order_release);
         }
         break;
       }
@@ -362,6 +371,7 @@ void com_flush_tx() {
         break;
     }
   }
+  driver.rx_head = head;
   PortOut(kPicCommand, kEndOfInterrupt);
 }
 
