@@ -46,9 +46,10 @@ class LineStream {
   // A tty holds kTtyInput bytes of input; a kernel worker refills it after each read, and a read
   // that comes first sleeps until it has. While the line is backed up (the last read took a
   // whole buffer) the count is looked at instead, for up to kRefillLook, until it is whole
-  // again: a sleep and its wake-up cost more than the refill.
+  // again: a sleep and its wake-up cost more than the refill. The refill mostly comes within a
+  // few microseconds; a longer look only burns the time a sleep would have saved.
   static constexpr int kTtyInput = 4095;
-  static constexpr std::chrono::microseconds kRefillLook{50};
+  static constexpr std::chrono::microseconds kRefillLook{10};
   void AwaitRefill() const;
 
   UniqueFd fd_;
