@@ -11,11 +11,13 @@ corpus' files, BEL bytes taken out, repeated).
                          be hung up, and to the closed connection on a telnet call), Alt-X and
                          Y (to the program's exit, on telnet calls: elsewhere the carrier stays
                          and the hang-up waits its 3 s)
+  flood.py idle BUILD    Harbelin on a silent TCP line: its CPU share and wake-ups a second
 
-Each result is a line `NAME  value  limit  ratio` (ratio value / limit), after the details.
-Environment: FLOOD_MIB (64), FLOOD_LINES ("pty tcp telnet"), FLOOD_STREAMS ("text ansi"),
-HARBELIN_ANSI_CORPUS (the build's, as CMakeCache.txt names it), FLOOD_REPEAT (3: Alt-H and Alt-X
-runs per case). Needs tmux 3.2 or later. Not part of ctest.
+Each result is a line `NAME  value  limit  ratio` (ratio value / limit) on standard output; the
+details go to standard error. Environment: FLOOD_MIB (64), FLOOD_LINES ("pty tcp telnet"),
+FLOOD_STREAMS ("text ansi"), HARBELIN_ANSI_CORPUS (the build's, as CMakeCache.txt names it),
+FLOOD_REPEAT (3: Alt-H and Alt-X runs per case), FLOOD_IDLE_SECONDS (10). Needs tmux 3.2 or
+later. Not part of ctest.
 """
 import os
 import pty
@@ -35,7 +37,9 @@ LINES = os.environ.get("FLOOD_LINES", "pty tcp telnet").split()
 STREAMS = os.environ.get("FLOOD_STREAMS", "text ansi").split()
 REPEAT = int(os.environ.get("FLOOD_REPEAT", "3"))
 MARKER = b"HARBELIN-FLOOD-END-%d" % os.getpid()
+IDLE_SECONDS = float(os.environ.get("FLOOD_IDLE_SECONDS", "10"))
 KEY_LIMIT_MS, COMMAND_LIMIT_MS, CPU_LIMIT = 5.0, 50.0, 0.010
+IDLE_CPU_LIMIT, IDLE_WAKEUP_LIMIT = 0.01, 2.0
 
 
 def now():
@@ -44,6 +48,10 @@ def now():
 
 def result(name, value, limit):
     print(f"{name:<28} {value:10.4f} {limit:10.4f} {value / limit:7.2f}", flush=True)
+
+
+def detail(text):
+    print(text, file=sys.stderr, flush=True)
 
 
 # ---- the streams ------------------------------------------------------------------------------
@@ -69,12 +77,13 @@ def make_ansi(size, corpus):
     one = b"".join(open(f, "rb").read() for f in files).replace(b"\a", b"")
     if not one:
         return None
-    return (one * (size // len(one) + 1))[:size]
+    # Whole passes, and whatever sequence the art left open ended (CAN, ST, a reset): keys typed
+    # after a flood that stopped inside a sequence would go to the line as its next bytes.
+    return one * (size // len(one) + 1) + b"\x18\x1b\\\x1bc\x1b[0m\x1b[2J\x1b[1;1H"
 
 
 def with_ending(data):
-    # Whatever sequence the art left open is ended (CAN, ST, a reset) before the marker shows.
-    return data + b"\x18\x1b\\\x1bc\x1b[0m\x1b[2J\x1b[1;1H" + MARKER + b"\r\n"
+    return data + MARKER + b"\r\n"
 
 
 # ---- the board --------------------------------------------------------------------------------
@@ -291,7 +300,7 @@ def speed(harbelin, work, line, stream, data):
         pane.text("~")
         begun, _ = board.wait("start")
         if begun is None or not pane.wait_for(MARKER.decode(), 60 + len(data) / 1e6):
-            print(f"{stream} {line}: did not finish")
+            detail(f"{stream} {line}: did not finish")
             return
         end = now()
         c1, s1 = cpu_seconds(pane.pid), cpu_seconds(pane.server)
@@ -299,12 +308,12 @@ def speed(harbelin, work, line, stream, data):
         pane.close()
         board.close()
     mib, wall = len(data) / 2**20, end - begun
-    print(f"  {stream:5} {line:7} harbelin {len(data) / 1e6 / wall:6.1f} MB/s "
+    detail(f"  {stream:5} {line:7} harbelin {len(data) / 1e6 / wall:6.1f} MB/s "
           f"{(c1 - c0) / mib:.4f} CPU-s/MiB (tmux {(s1 - s0) / mib:.4f})")
     return len(data) / 1e6 / wall, (c1 - c0) / mib
 
 
-def reader_speed(data):
+def reader_speed(stream, data):
     """The pty's own limit: the same board and kind of pty, read by a program that draws
     nothing."""
     board = Board("pty", data)
@@ -319,7 +328,8 @@ def reader_speed(data):
     board.close()
     mib = len(data) / 2**20
     cpu = usage.ru_utime + usage.ru_stime
-    print(f"  reader pty     {len(data) / 1e6 / (end - begun):6.1f} MB/s {cpu / mib:.4f} CPU-s/MiB")
+    detail(f"  {stream:5} pty     reader   {len(data) / 1e6 / (end - begun):6.1f} MB/s "
+           f"{cpu / mib:.4f} CPU-s/MiB")
     return len(data) / 1e6 / (end - begun), cpu / mib
 
 
@@ -342,7 +352,7 @@ def typed(pane, board, keys, gap):
             arrived.remove(match)
             delays.append((match[1] - t) * 1000)
     if len(delays) < len(sent):
-        print(f"  {len(sent) - len(delays)} of {len(sent)} keys never arrived")
+        detail(f"  {len(sent) - len(delays)} of {len(sent)} keys never arrived")
     return delays
 
 
@@ -378,11 +388,67 @@ def command(harbelin, work, line, data, key):
 
 def summary(name, delays, limit, p=99):
     if not delays:
-        print(f"  {name}: nothing measured")
+        detail(f"  {name}: nothing measured")
         return
-    print(f"  {name}: {len(delays)} keys, p50 {percentile(delays, 50):.2f} ms, "
+    detail(f"  {name}: {len(delays)} keys, p50 {percentile(delays, 50):.2f} ms, "
           f"p99 {percentile(delays, 99):.2f} ms, worst {max(delays):.2f} ms")
     result(name, percentile(delays, p), limit)
+
+
+def switches(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        for text in open(f"/proc/{pid}/task/{task}/status"):
+            if text.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                total += int(text.split()[1])
+    return total
+
+
+def idle(harbelin, work):
+    """Harbelin on a silent TCP line: its CPU share and its wake-ups a second."""
+    board = Board("tcp", b"")
+    pane = start(harbelin, work, "tcp", board)
+    try:
+        time.sleep(1)
+        c0, w0 = cpu_seconds(pane.pid), switches(pane.pid)
+        time.sleep(IDLE_SECONDS)
+        c1, w1 = cpu_seconds(pane.pid), switches(pane.pid)
+    finally:
+        pane.close()
+        board.close()
+    result("idle-cpu-share", (c1 - c0) / IDLE_SECONDS, IDLE_CPU_LIMIT)
+    result("idle-wakeups-per-s", (w1 - w0) / IDLE_SECONDS, IDLE_WAKEUP_LIMIT)
+
+
+def speeds(harbelin, work, stream, data):
+    reader, _ = reader_speed(stream, data)
+    for line in LINES:
+        got = speed(harbelin, work, line, stream, data)
+        if got and line == "pty":
+            result(f"flood-{stream}-pty-mbs", got[0], reader)
+        if got:
+            result(f"cpu-{stream}-{line}", got[1], CPU_LIMIT)
+
+
+def keys(harbelin, work, stream, data):
+    letters = [(c, ord(c)) for c in "abcdefghijklmnopqrstuvwxyz"]
+    for line in LINES:
+        board = Board(line, data)
+        pane = start(harbelin, work, line, board)
+        try:
+            summary(f"key-{stream}-{line}", typed(pane, board, letters, (0.001, 0.01)),
+                    KEY_LIMIT_MS)
+            summary(f"esc-{stream}-{line}", typed(pane, board, [("Escape", 27)], (0.06, 0.12)),
+                    COMMAND_LIMIT_MS, 100)
+        finally:
+            pane.close()
+            board.close()
+        for key, name in (("M-h", "alt-h"), ("M-x", "alt-x")):
+            if key == "M-x" and line != "telnet":
+                continue
+            delays = [command(harbelin, work, line, data, key) for _ in range(REPEAT)]
+            summary(f"{name}-{stream}-{line}", [d for d in delays if d is not None],
+                    COMMAND_LIMIT_MS, 100)
 
 
 def main():
@@ -393,40 +459,18 @@ def main():
     work = tempfile.mkdtemp(prefix="harbelin-flood-")
     random.seed(1)
     try:
+        if mode == "idle":
+            idle(harbelin, work)
+            return
+        corpus = corpus_of(build)
         for stream in STREAMS:
-            corpus = corpus_of(build)
             data = make_text(MIB << 20) if stream == "text" else make_ansi(MIB << 20, corpus)
             if data is None:
-                print(f"{stream}: no ANSI art under {corpus}, skipped")
-                continue
-            if mode == "speed":
-                reader, reader_cpu = reader_speed(data)
-                for line in LINES:
-                    got = speed(harbelin, work, line, stream, data)
-                    if got and line == "pty":
-                        result(f"flood-{stream}-pty-vs-reader", got[0], reader)
-                    if got:
-                        result(f"cpu-{stream}-{line}", got[1], CPU_LIMIT)
-                continue
-            letters = [(c, ord(c)) for c in "abcdefghijklmnopqrstuvwxyz"]
-            for line in LINES:
-                board = Board(line, data)
-                pane = start(harbelin, work, line, board)
-                try:
-                    summary(f"key-{stream}-{line}", typed(pane, board, letters, (0.001, 0.01)),
-                            KEY_LIMIT_MS)
-                    summary(f"esc-{stream}-{line}",
-                            typed(pane, board, [("Escape", 27)], (0.06, 0.12)),
-                            COMMAND_LIMIT_MS, 100)
-                finally:
-                    pane.close()
-                    board.close()
-                for key, name in (("M-h", "alt-h"), ("M-x", "alt-x")):
-                    if key == "M-x" and line != "telnet":
-                        continue
-                    delays = [command(harbelin, work, line, data, key) for _ in range(REPEAT)]
-                    summary(f"{name}-{stream}-{line}", [d for d in delays if d is not None],
-                            COMMAND_LIMIT_MS, 100)
+                detail(f"{stream}: no ANSI art under {corpus}, skipped")
+            elif mode == "speed":
+                speeds(harbelin, work, stream, data)
+            else:
+                keys(harbelin, work, stream, data)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
