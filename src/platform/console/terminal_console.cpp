@@ -46,8 +46,10 @@ constexpr int kFrameMs = 16;
 // the terminal loop, yet however fast a board floods the line a key reaches the program within
 // about a millisecond.
 constexpr unsigned kChecksPerClock = 64;
-// How long to wait after ESC for the rest of a key's sequence.
-constexpr int kEscapeDelayMs = 40;
+// How long to wait after ESC for the rest of a key's sequence. A terminal, and an ssh link, send
+// a key's sequence in one write, so its rest comes within microseconds; the wait is what Esc
+// alone takes to act, and it must act within 50 ms of its key, a flood's delays included.
+constexpr int kEscapeDelayMs = 25;
 // How long a terminal asked to grow has to do it before the request to enlarge it is shown.
 constexpr int kGrowWaitMs = 300;
 // The key that quits while the terminal is too small to show the screen, and its name.
