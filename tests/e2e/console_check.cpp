@@ -3,7 +3,8 @@
 // samples and escape sequences written as text, then shows the codes of every key it reads on
 // the bottom row until Ctrl-X. Ctrl-O leaves the screen to a shell command and comes back;
 // Ctrl-F floods the screen with 20000 numbered lines as a fast board would, testing the keyboard
-// after every byte as the terminal loop does.
+// after every byte as the terminal loop does; Ctrl-K floods so until a key comes (or 20 s pass),
+// never waiting, as the terminal loop never waits while a board floods it.
 //
 //   console_check [--rows50] [--pidfile PATH]
 #include <unistd.h>
@@ -21,10 +22,12 @@
 namespace harbelin {
 namespace {
 
-constexpr uint8_t kExitKey = 24;     // Ctrl-X
-constexpr uint8_t kSuspendKey = 15;  // Ctrl-O
-constexpr uint8_t kFloodKey = 6;     // Ctrl-F
+constexpr uint8_t kExitKey = 24;        // Ctrl-X
+constexpr uint8_t kSuspendKey = 15;     // Ctrl-O
+constexpr uint8_t kFloodKey = 6;        // Ctrl-F
+constexpr uint8_t kFloodUntilKey = 11;  // Ctrl-K
 constexpr int kFloodLines = 20000;
+constexpr int64_t kFloodUntilKeyMs = 20000;
 
 // One attribute per row of the byte block: each foreground on a few backgrounds.
 constexpr uint8_t kBlockAttrs[16] = {0x07, 0x0F, 0x1E, 0x2F, 0x30, 0x4E, 0x5F, 0x6F,
@@ -95,6 +98,23 @@ int64_t Flood(Console& console) {
   return console.MonotonicMs() - start;
 }
 
+// Whether a key came before the deadline; the flood's lines are numbered on from 1.
+bool FloodUntilKey(Console& console) {
+  Screen& screen = Scr();
+  const int64_t deadline = console.MonotonicMs() + kFloodUntilKeyMs;
+  screen.SetWindow(1, 1, Screen::kColumns, screen.Rows() - 1);
+  screen.attr = 0x07;
+  bool key = false;
+  for (int n = 1; !key && console.MonotonicMs() < deadline; ++n) {
+    for (char c : "line " + std::to_string(n) + "\r\n") {
+      screen.Put(static_cast<uint8_t>(c));
+      key = key || console.KeyPressed();
+    }
+  }
+  screen.SetWindow(1, 1, Screen::kColumns, screen.Rows());
+  return key;
+}
+
 void Run(Console& console) {
   DrawTestCard();
   int count = 0;
@@ -111,6 +131,12 @@ void Run(Console& console) {
       int64_t ms = Flood(console);
       ShowStatus("Flooded " + std::to_string(kFloodLines) + " lines in " + std::to_string(ms) +
                  " ms");
+      continue;
+    }
+    if (key == kFloodUntilKey) {
+      // On the top row, which the key that ended the flood does not overwrite when it is read.
+      WriteAtAttr(1, 1, 0x1F,
+                  FloodUntilKey(console) ? "A key during the flood " : "No key during the flood");
       continue;
     }
     if (key == kSuspendKey) {

@@ -232,6 +232,21 @@ class ConsoleTmuxXtermTest : public ConsoleTmuxTest {
   const TermCase xterm_{"xterm-256color", "C.UTF-8", false, true};
 };
 
+// A key typed while the program floods the screen without ever waiting is seen at once, and
+// stops the flood; the key stays for the program to read.
+TEST_F(ConsoleTmuxXtermTest, AKeyIsSeenDuringAFloodThatNeverWaits) {
+  TmuxPane pane(80, 25, Command(xterm_));
+  ASSERT_TRUE(pane.WaitForRow(25, kReady)) << pane.History();
+  pane.Keys("C-k");
+  ASSERT_TRUE(pane.WaitForText("line ")) << pane.History();
+  pane.Keys("x");
+  ASSERT_TRUE(
+      WaitUntil([&] { return pane.Row(1).find("during the flood") != std::string::npos; }, 30'000))
+      << pane.History();
+  EXPECT_TRUE(pane.Row(1).starts_with("A key during the flood")) << pane.Row(1);
+  EXPECT_TRUE(WaitUntil([&] { return pane.Row(25).starts_with("Key 1: 120"); })) << pane.Row(25);
+}
+
 // A flood draws only the frames that can be seen, yet its last frame is on the screen as soon
 // as the flood stops, with every line in place.
 TEST_F(ConsoleTmuxXtermTest, FloodEndsWithItsLastLinesShown) {
