@@ -53,6 +53,7 @@ uint8_t Uart::ReadOther(unsigned reg) {
 
 void Uart::Write(unsigned reg, uint8_t value) {
   handler_hint_ = HandlerHint::kNone;
+  sure_received_ = 0;  // IER, LCR (DLAB), MCR and the FIFO clear all change what IIR says
   switch (reg & 7) {
     case kThr:
       if (lcr_ & kDlab) {
@@ -101,6 +102,7 @@ void Uart::Write(unsigned reg, uint8_t value) {
 
 void Uart::ClearReceived() {
   rx_out_ = rx_in_;
+  sure_received_ = 0;
   held_ = false;
   ++rx_clears_;
   device_clear_ = true;

@@ -10,6 +10,7 @@
 // between the calls that hand those regions out and commit them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -124,10 +125,12 @@ class Uart {
   void SetReceiveRing(ReceiveRing ring) {
     ring_ = ring;
     handler_hint_ = HandlerHint::kNone;
+    sure_received_ = 0;
   }
   void SetFlowControl(bool on) {
     flow_control_ = on;
     handler_hint_ = HandlerHint::kNone;
+    sure_received_ = 0;
   }
 
   // Receive clears so far; bytes that the service took from the device under an older count
@@ -148,7 +151,10 @@ class Uart {
   // Returns whether the carrier changed.
   bool SetCarrier(bool on);
   // Marks line errors (LSR bits 1-4: overrun, parity, framing, break) as the device saw them.
-  void InjectLineStatus(uint8_t bits) { line_errors_ |= bits & 0x1E; }
+  void InjectLineStatus(uint8_t bits) {
+    line_errors_ |= bits & 0x1E;
+    sure_received_ = 0;
+  }
 
   // Line settings and modem lines as the registers now say, when they changed since the last
   // call (false and *out unchanged otherwise). Before the first register write nothing is
@@ -191,6 +197,12 @@ class Uart {
   bool thre_pending_ = false;
   HandlerHint handler_hint_ = HandlerHint::kNone;
   mutable size_t room_left_ = 0;  // the room last seen, less the bytes given since
+  // Received bytes that IIR is sure to report before anything else, as the last full look at
+  // the chip found them (staged, with room for them in the ring, no line status due): the
+  // handler's IIR reads of a flood need no other look until they are given. Line status, a
+  // receive clear and a change of flow control or ring end it; the ring's room only grows
+  // meanwhile, and THR empty and modem status come after received data.
+  size_t sure_received_ = 0;
   bool delivered_ = false;
   bool flow_control_ = true;
   ReceiveRing ring_;
@@ -219,9 +231,16 @@ inline uint8_t Uart::Read(unsigned reg) {
   const HandlerHint hint = handler_hint_;
   if (reg == kRbr && !(lcr_ & kDlab)) return ReadReceived(hint == HandlerHint::kReceivedConfirmed);
   if (reg == kIir) {
+    if (sure_received_ != 0) {
+      handler_hint_ = HandlerHint::kReceivedConfirmed;
+      return kIirReceived;
+    }
     const uint8_t id = Identify(hint == HandlerHint::kRoomKnown);
     if (id == kIirThrEmpty) thre_pending_ = false;
     handler_hint_ = id == kIirReceived ? HandlerHint::kReceivedConfirmed : HandlerHint::kNone;
+    if (id == kIirReceived) {
+      sure_received_ = flow_control_ && ring_ ? std::min(StagedBytes(), room_left_) : StagedBytes();
+    }
     return id;
   }
   handler_hint_ = HandlerHint::kNone;
@@ -237,6 +256,7 @@ inline uint8_t Uart::ReadReceived(bool confirmed) {
   ++rx_out_;
   delivered_ = true;
   if (room_left_ > 0) --room_left_;
+  if (sure_received_ > 0) --sure_received_;
   handler_hint_ = HandlerHint::kRoomKnown;
   return rbr_;
 }
