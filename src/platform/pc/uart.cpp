@@ -102,7 +102,6 @@ void Uart::Write(unsigned reg, uint8_t value) {
 
 void Uart::ClearReceived() {
   rx_out_ = rx_in_;
-  sure_received_ = 0;
   held_ = false;
   ++rx_clears_;
   device_clear_ = true;

@@ -65,6 +65,24 @@ TEST_F(UartTest, CausesComeInPriorityOrderAndEachReadClearsItsOwn) {
   EXPECT_EQ(In(Uart::kRbr), 'B');  // without new data RBR gives the last byte again
 }
 
+// What comes up while a run of received bytes is being read counts at the next IIR read, by the
+// chip's priorities: line status before the rest of the bytes; after a receive clear, nothing.
+TEST_F(UartTest, LineStatusOrAClearAmidReceivedBytesCountsAtTheNextIirRead) {
+  peer->incoming = "ABCD";
+  uart.Pump();  // OUT2 is off: the bytes wait in the chip
+  Out(Uart::kIer, 0x05);
+  EXPECT_EQ(In(Uart::kIir), 0x04);
+  EXPECT_EQ(In(Uart::kRbr), 'A');
+  uart.InjectLineStatus(0x02);  // an overrun
+  EXPECT_EQ(In(Uart::kIir), 0x06);
+  EXPECT_EQ(In(Uart::kLsr) & 0x1E, 0x02);
+  EXPECT_EQ(In(Uart::kIir), 0x04);
+  EXPECT_EQ(In(Uart::kRbr), 'B');
+  Out(Uart::kFcr, Uart::kFcrClearReceive);
+  EXPECT_EQ(In(Uart::kIir), 0x01);
+  EXPECT_EQ(In(Uart::kLsr) & 0x01, 0);
+}
+
 TEST_F(UartTest, DivisorLatchAndLineControlBecomeTheDevicesSettings) {
   Out(Uart::kIer, 0x05);
   Out(Uart::kLcr, 0x80);
