@@ -21,7 +21,7 @@ void TerminalPass();
 // The receive step: takes plain text as far as it goes, up to `most` bytes, or else one received
 // byte and the rest of an escape sequence it begins, and shows them on `screen` (the
 // terminal's, or the live terminal kept behind a viewer). Returns the bytes of plain text taken,
-// or 1 for a byte with its sequence; 0 when none waits.
+// or 1 for a byte with its sequence; 0 when none waits, or line speed emulation holds them back.
 size_t ReceiveStep(Screen& screen, size_t most = 1);
 
 // Takes bytes from the line that are not in the ring, on the terminal's screen, as the receive
