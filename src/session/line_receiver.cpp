@@ -27,7 +27,6 @@ void AnsiModuleStart() {
 }
 
 std::optional<uint8_t> WaitSequenceByte() {
-  Console& console = TheConsole();
   int64_t last_byte_ms = -1;  // read only when the ring is empty, so a flood costs no clock
   for (;;) {
     // While bytes flow this is the whole cost: no system call, no key check. Line speed
@@ -42,7 +41,8 @@ std::optional<uint8_t> WaitSequenceByte() {
       com_tx(ReadKey());
       continue;
     }
-    const int64_t now = console.MonotonicMs();
+    // The console is looked up only here: a sequence's bytes in a flood need none of it.
+    const int64_t now = TheConsole().MonotonicMs();
     if (last_byte_ms < 0) last_byte_ms = now;
     const int64_t quiet = now - last_byte_ms;
     if (quiet >= kSequenceQuietMs) return std::nullopt;
