@@ -21,6 +21,11 @@ size_t recent_next = 0;
 }  // namespace
 
 void RememberReceived(std::span<const uint8_t> bytes) {
+  if (bytes.size() == 1) {  // a control byte or an ESC: the text path takes them one at a time
+    recent[recent_next] = static_cast<char>(bytes[0]);
+    recent_next = recent_next + 1 == kRecent ? 0 : recent_next + 1;
+    return;
+  }
   if (bytes.empty()) return;
   // Only the last kRecent bytes stay; they go in at most two pieces around the ring's end.
   if (bytes.size() > kRecent) bytes = bytes.last(kRecent);
