@@ -285,6 +285,25 @@ void com_tx(uint8_t byte) {
   PortOut(regs.ier, PortIn(regs.ier) | kIerTransmit);
 }
 
+size_t com_tx_put(std::span<const uint8_t> bytes) {
+  if (!driver.installed) return bytes.size();
+  const InterruptsOff off;
+  const size_t room = static_cast<size_t>(kTxBufferSize - driver.tx_count.load());
+  const size_t n = std::min(bytes.size(), room);
+  // In at most two stretches: up to the ring's last cell, then from its first.
+  for (size_t done = 0; done < n;) {
+    const size_t at = static_cast<size_t>(driver.tx_head - 1);
+    const size_t run = std::min(n - done, static_cast<size_t>(kTxBufferSize) - at);
+    std::copy_n(bytes.data() + done, run, driver.tx_buffer.data() + at);
+    driver.tx_head = static_cast<int16_t>((at + run) % kTxBufferSize + 1);
+    done += run;
+  }
+  driver.tx_count.store(static_cast<int16_t>(driver.tx_count.load(std::memory_order_relaxed) + n),
+                        std::memory_order_relaxed);
+  if (n > 0) PortOut(regs.ier, PortIn(regs.ier) | kIerTransmit);
+  return n;
+}
+
 bool com_tx_ready() {
   return !driver.installed || driver.tx_count.load(std::memory_order_acquire) < kTxBufferSize;
 }

@@ -92,6 +92,11 @@ uint8_t com_rx_wait();
 // (serial/line_wait.h). Senders of many bytes use SendBytes (serial/line_send.h), which says why it
 // stopped.
 void com_tx(uint8_t byte);
+// Puts as many of bytes as the transmit ring has room for at its end, never waiting, and arms
+// the transmit interrupt once for them all; gives how many it took (all of them when not
+// installed, as com_tx drops them). For a relay of many bytes, which waits for room itself: one
+// look at the ring, not one for every byte.
+size_t com_tx_put(std::span<const uint8_t> bytes);
 // True when the transmit ring has room, or when not installed.
 bool com_tx_ready();
 // Halts until the transmit ring has room, or timeout_ms pass, or an interrupt that did not make

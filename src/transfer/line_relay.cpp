@@ -109,9 +109,10 @@ class Relay {
       moved = true;
     }
     if (to_line_.empty()) ReadProgram();
-    while (sent_ < to_line_.size() && com_tx_ready()) {
-      com_tx(to_line_[sent_++]);
-      moved = true;
+    if (sent_ < to_line_.size()) {
+      const size_t n = com_tx_put(std::span(to_line_).subspan(sent_));
+      sent_ += n;
+      moved = moved || n > 0;
     }
     if (sent_ == to_line_.size()) {
       to_line_.clear();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +273,32 @@ TEST_F(ComTest, TransmitInterruptArmsAndDisarmsItself) {
   EXPECT_EQ(Reg(Uart::kIer), 0x03);
   uart.Pump();
   EXPECT_EQ(peer->sent, "AATZ\r");
+  EXPECT_EQ(Reg(Uart::kIer), 0x01);
+}
+
+// Many bytes go into the transmit ring in one go, as far as it has room and round its end, and
+// reach the line in order; a full ring takes none, and nothing waits.
+TEST_F(ComTest, PutQueuesWhatTheTransmitRingHasRoomForAndTheLineGetsItInOrder) {
+  const std::string bytes = Pattern(1500, 9);
+  const std::span<const uint8_t> all(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_EQ(com_tx_put(all.first(3)), 3u) << "not installed: dropped, as com_tx drops them";
+  Install();
+  peer->carrier = true;
+  uart.Pump();
+  const std::string first = Pattern(1000, 8);
+  com_tx_string(first);  // the ring's head near its last cell
+  uart.Pump();
+  ASSERT_EQ(peer->sent, first);
+
+  EXPECT_EQ(com_tx_put(all), static_cast<size_t>(kTxBufferSize));
+  EXPECT_EQ(Reg(Uart::kIer), 0x03);
+  EXPECT_FALSE(com_tx_ready());
+  EXPECT_EQ(com_tx_put(all.subspan(kTxBufferSize)), 0u);
+  uart.Pump();
+  EXPECT_EQ(com_tx_put(all.subspan(kTxBufferSize)), bytes.size() - kTxBufferSize);
+  uart.Pump();
+  EXPECT_TRUE(peer->sent == first + bytes) << "the bytes differ";
+  EXPECT_EQ(state.tx_count.load(), 0);
   EXPECT_EQ(Reg(Uart::kIer), 0x01);
 }
 

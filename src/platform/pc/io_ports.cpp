@@ -232,15 +232,21 @@ void TakeInterruptHere(Unit& unit) {
 // Interrupts off, just before they go on. A UART held back by a full receive ring that may go
 // on now is served here, by the thread that made the room, as a processor takes a pending
 // interrupt when interrupts come back on; its service thread is woken only to refill the stage.
-// The other service threads that have an interrupt due, or that were held back and could not
-// be served here, are woken. The caller's own unit is left to its own loop.
+// So is one whose interrupt this thread made due (the transmit interrupt com_tx arms): the ring
+// is emptied into the chip's stage at once, and a sender of many bytes goes on filling it
+// without waiting for the service thread. The other service threads that have an interrupt
+// due, or that were held back and could not be served here, are woken. The caller's own unit
+// is left to its own loop.
 void ServeAttention() {
   Machine& m = M();
   if (!kicks && m.ring && m.ring.Room() < least_resume_room) return;
   for (Slot& slot : m.slots) {
     Unit* unit = slot.unit.get();
     if (unit == nullptr || unit == t_self.serving) continue;
-    if ((unit->held && unit->chip.ResumeDue()) || unit->deferred) TakeInterruptHere(*unit);
+    if ((unit->held && unit->chip.ResumeDue()) || unit->deferred ||
+        (unit->kick && Deliverable(*unit))) {
+      TakeInterruptHere(*unit);
+    }
   }
   bool remaining = false;
   kicks = false;

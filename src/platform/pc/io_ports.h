@@ -9,7 +9,9 @@
 // A UART held back because the driver's receive ring was full has its interrupt taken by the
 // thread that made room, when it turns interrupts back on or, having read the ring without
 // them, finds it empty (LetInterruptsIn): so a flood costs no thread switch per ring's worth of
-// bytes.
+// bytes. An interrupt that the foreground's own register write made due (the transmit interrupt
+// that com_tx arms) is taken by the foreground as it turns interrupts back on, and the service
+// thread is woken only to send what the handler put in the stage.
 #pragma once
 
 #include <cstdint>
