@@ -64,6 +64,7 @@ class Relay {
   // A halt (a terminating signal seen by the console) leaves through here: the program ends
   // before this one does.
   ~Relay() {
+    com_reading(false);
     if (!reaped_) EndNow();
   }
   Relay(const Relay&) = delete;
@@ -71,9 +72,14 @@ class Relay {
 
   RelayResult Run() {
     had_carrier_ = com_carrier();
+    // The ring is read pass after pass, as the terminal reads it: the UART may leave what it
+    // receives for this thread to take when it has sent the ring on, instead of waking it for
+    // every piece.
+    com_reading(true);
     for (;;) {
       const bool moved = Move();
       if (std::optional<int> status = Reaped()) {
+        com_reading(false);
         Finish();
         return {*status, end_, Unread()};
       }
