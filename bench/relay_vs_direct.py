@@ -293,13 +293,13 @@ def main():
             for case in cases:
                 for relay in ((False, True) if r % 2 == 0 else (True, False)):
                     rates[case, relay].append(bench.run(case, relay))
-                print("round %d %-16s direct %6.1f  relay %6.1f MB/s"
+                print("round %d %-16s direct %6.3g  relay %6.3g MB/s"
                       % (r + 1, case, rates[case, False][-1], rates[case, True][-1]),
                       file=sys.stderr)
         for case in cases:
             relay = statistics.median(rates[case, True])
             direct = statistics.median(rates[case, False])
-            print("%s-MB/s  %.1f  %.1f  %.2f" % (case, relay, direct, relay / direct))
+            print("%s-MB/s  %.3g  %.3g  %.2f" % (case, relay, direct, relay / direct))
     finally:
         bench.close()
 

@@ -78,10 +78,13 @@ class Relay {
     com_reading(true);
     for (;;) {
       const bool moved = Move();
-      if (std::optional<int> status = Reaped()) {
-        com_reading(false);
-        Finish();
-        return {*status, end_, Unread()};
+      if (may_have_ended_) {
+        may_have_ended_ = !process_;  // without a process descriptor, looked for on every pass
+        if (std::optional<int> status = Reaped()) {
+          com_reading(false);
+          Finish();
+          return {*status, end_, Unread()};
+        }
       }
       if (CarrierLost()) Stop(SIGHUP, ProgramEnd::kCarrier);
       if (TerminationRequested() != 0) Stop(SIGTERM, ProgramEnd::kTerminated);
@@ -141,7 +144,7 @@ class Relay {
     size_t count = 0;
     short io_events = to_line_.empty() ? POLLIN : 0;
     if (!input_room_ && input_open_) io_events |= POLLOUT;
-    const size_t io_at = count;
+    const size_t io_at = count, process_at = count + 1;
     fds[count++] = pollfd{io_, io_events, 0};
     if (process_) fds[count++] = pollfd{process_.get(), POLLIN, 0};
     // Cleared before the last looks at the rings, so that what comes after them still wakes it.
@@ -155,6 +158,7 @@ class Relay {
     if (kill_at_) timeout_ms = std::min(timeout_ms, MsUntil(*kill_at_));
     TheConsole().WaitAlso(timeout_ms, std::span(fds, count));
     if ((fds[io_at].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) input_room_ = true;
+    if (process_ && fds[process_at].revents != 0) may_have_ended_ = true;
   }
 
   // Esc twice in a row or Alt-H end the program; every other key is dropped.
@@ -250,6 +254,9 @@ class Relay {
   size_t sent_ = 0;
   bool input_room_ = true, input_open_ = true;
   bool reaped_ = false, had_carrier_ = false;
+  // Whether the program may have ended: at the start, and once its process descriptor has said
+  // so in a wait; so that a pass that moves bytes does not ask the system every time.
+  bool may_have_ended_ = true;
   ProgramEnd end_ = ProgramEnd::kExited;
   std::optional<Clock::time_point> kill_at_, escape_at_;
 };
