@@ -91,6 +91,30 @@ TEST_F(LineRelayTest, ABatchThatWritesAndEndsAtOnceGetsAllOfItOnTheLine) {
   EXPECT_TRUE(received == payload);
 }
 
+// Both ways at once, many rings' worth: the board's bytes go through the program and back to
+// the board whole and in order, while the relay both reads the receive ring and fills the
+// transmit ring.
+TEST_F(LineRelayTest, WhatTheProgramEchoesReachesTheBoardWhole) {
+  const std::string payload = RandomBytes(512 * 1024, 11);
+  std::thread writer([&] { EXPECT_EQ(WriteAll(peer, payload), 0); });
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    pollfd in{peer, POLLIN, 0};
+    while (received.size() < payload.size() && poll(&in, 1, 10000) > 0) {
+      const ssize_t n = read(peer, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+  });
+  const RelayResult ran = RunOnTheLine("/c head -c " + std::to_string(payload.size()));
+  writer.join();
+  reader.join();
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(received.size(), payload.size());
+  EXPECT_TRUE(received == payload) << "the bytes differ";
+}
+
 TEST_F(LineRelayTest, EscTwiceOrAltHEndsTheProgramOneEscDoesNot) {
   struct Case {
     const char* name;
