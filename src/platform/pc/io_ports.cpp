@@ -612,6 +612,12 @@ uint8_t PortInBus(uint16_t port) {
 
 void PortOut(uint16_t port, uint8_t value) {
   if (t_self.in_handler) {
+    // The handler writes THR once for every byte it sends: straight to its own UART.
+    const io_ports_internal::HandlerUart& handler = io_ports_internal::handler_uart;
+    if (handler.uart != nullptr && port == handler.base + Uart::kThr) {
+      handler.uart->WriteThr(value);
+      return;
+    }
     BusWrite(port, value);
     return;
   }

@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint8_t kIerTransmit = 0x02;
 constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08;
-constexpr uint8_t kLsrDataReady = 0x01, kLsrThrEmpty = 0x20, kLsrTransmitterEmpty = 0x40;
 constexpr uint8_t kMsrDeltas = 0x0F, kMsrDeltaCarrier = 0x08, kMsrCarrier = 0x80;
 
 bool SameSettings(const LineSettings& a, const LineSettings& b) {
@@ -33,14 +32,8 @@ uint8_t Uart::ReadOther(unsigned reg) {
       return lcr_;
     case kMcr:
       return mcr_;
-    case kLsr: {
-      uint8_t lsr = line_errors_;
-      if (ReceivedAvailable()) lsr |= kLsrDataReady;
-      if (TransmitRoom()) lsr |= kLsrThrEmpty;
-      if (tx_in_ == tx_out_) lsr |= kLsrTransmitterEmpty;
-      line_errors_ = 0;
-      return lsr;
-    }
+    case kLsr:
+      return ReadLsr();
     case kMsr: {
       const uint8_t msr = msr_;
       msr_ &= static_cast<uint8_t>(~kMsrDeltas);
@@ -61,12 +54,7 @@ void Uart::Write(unsigned reg, uint8_t value) {
         line_written_ = true;
         return;
       }
-      if (TransmitRoom()) {
-        tx_stage_[tx_in_ & (kTransmitStage - 1)] = value & WordMask();
-        ++tx_in_;
-      }
-      // The byte moves on at once, so THR is empty again while the stage has room.
-      thre_pending_ = TransmitRoom();
+      Transmit(value);
       return;
     case kIer:
       if (lcr_ & kDlab) {

@@ -96,6 +96,8 @@ class Uart {
   static constexpr uint8_t kFcrClearReceive = 0x02;
   uint8_t Read(unsigned reg);
   void Write(unsigned reg, uint8_t value);
+  // Write(kThr, value), defined below: the handler writes THR once for every byte it sends.
+  void WriteThr(uint8_t value);
 
   // The chip's interrupt output as OUT2 (MCR bit 3) lets it onto the bus: true while an enabled
   // cause is pending.
@@ -165,6 +167,7 @@ class Uart {
  private:
   static constexpr uint8_t kDlab = 0x80;
   static constexpr uint8_t kIirNone = 0x01, kIirThrEmpty = 0x02, kIirReceived = 0x04;
+  static constexpr uint8_t kLsrDataReady = 0x01, kLsrThrEmpty = 0x20, kLsrTransmitterEmpty = 0x40;
 
   // What the last register access tells the next one, since the handler reads IIR and RBR in
   // turn for every byte received. Set until the next register access:
@@ -178,6 +181,9 @@ class Uart {
   enum class HandlerHint : uint8_t { kNone, kReceivedConfirmed, kRoomKnown };
 
   uint8_t ReadReceived(bool confirmed);
+  uint8_t ReadLsr();
+  // A byte into the transmit stage (THR without DLAB).
+  void Transmit(uint8_t value);
   // The bits of a word of LCR's length, 5 to 8.
   uint8_t WordMask() const {
     static constexpr std::array<uint8_t, 4> kMasks = {0x1F, 0x3F, 0x7F, 0xFF};
@@ -244,7 +250,36 @@ inline uint8_t Uart::Read(unsigned reg) {
     return id;
   }
   handler_hint_ = HandlerHint::kNone;
+  // The handler reads LSR before each byte it sends.
+  if (reg == kLsr) return ReadLsr();
   return ReadOther(reg);
+}
+
+inline void Uart::WriteThr(uint8_t value) {
+  if (lcr_ & kDlab) {
+    Write(kThr, value);
+    return;
+  }
+  handler_hint_ = HandlerHint::kNone;
+  Transmit(value);
+}
+
+inline void Uart::Transmit(uint8_t value) {
+  if (TransmitRoom()) {
+    tx_stage_[tx_in_ & (kTransmitStage - 1)] = value & WordMask();
+    ++tx_in_;
+  }
+  // The byte moves on at once, so THR is empty again while the stage has room.
+  thre_pending_ = TransmitRoom();
+}
+
+inline uint8_t Uart::ReadLsr() {
+  uint8_t lsr = line_errors_;
+  if (ReceivedAvailable()) lsr |= kLsrDataReady;
+  if (TransmitRoom()) lsr |= kLsrThrEmpty;
+  if (tx_in_ == tx_out_) lsr |= kLsrTransmitterEmpty;
+  line_errors_ = 0;
+  return lsr;
 }
 
 inline uint8_t Uart::ReadReceived(bool confirmed) {
