@@ -12,8 +12,8 @@ machine weighs on both alike, and the medians are shown. A rate is the file's si
 bytes over the time from the moment both programs run to the moment the received file is whole;
 every received file is compared with the one sent, byte for byte.
 
-Prints one line per case: NAME  value  limit  ratio (the relay's MB/s, the direct MB/s, and the
-share); the rounds' figures go to standard error.
+Prints one line per case in the columns of bench/limits.sh: CASE-mbs, the relay's MB/s, the
+direct MB/s and their share; the rounds' figures go to standard error.
 """
 
 import filecmp
@@ -299,7 +299,7 @@ def main():
         for case in cases:
             relay = statistics.median(rates[case, True])
             direct = statistics.median(rates[case, False])
-            print("%s-MB/s  %.3g  %.3g  %.2f" % (case, relay, direct, relay / direct))
+            print("%-28s %10.4f %10.4f %7.2f" % (case + "-mbs", relay, direct, relay / direct))
     finally:
         bench.close()
 
