@@ -31,10 +31,6 @@ struct Registers {
   uint16_t rbr, ier, iir, lcr, mcr, lsr, msr;
 } regs{};
 
-uint16_t NextRx(uint16_t cell) {
-  return cell >= kRxBufferSize ? 1 : static_cast<uint16_t>(cell + 1);
-}
-
 int16_t NextTx(int16_t cell) {
   return cell >= kTxBufferSize ? 1 : static_cast<int16_t>(cell + 1);
 }
@@ -338,7 +334,7 @@ void com_flush_tx() {
   driver.tx_count.store(0, std::memory_order_relaxed);
 }
 
-// Flattened: the register reads, two for every byte received, inline into the loop.
+// Flattened: the register reads, for every run of bytes received, inline into the loop.
 [[gnu::flatten]] void com_isr() {
   // The room the receive ring had at the last look, less the bytes stored since: the foreground
   // only ever makes more, so the count needs a new look only when this runs out.
@@ -357,18 +353,24 @@ void com_flush_tx() {
     if (iir & 0x01) break;
     switch ((iir >> 1) & 0x03) {
       case 2: {  // received data: reading RBR clears it
-        const uint8_t byte = PortIn(rbr_port);
         if (rx_room == 0) {
           rx_room =
               kRxBufferSize -
               static_cast<uint16_t>(put - driver.rx_count.taken.load(std::memory_order_acquire));
         }
-        if (rx_room > 0) {
-          --rx_room;
-          ring[head - 1] = byte;
-          head = NextRx(head);
-          driver.rx_count.put.store(++put, std::memory_order_release);
+        if (rx_room == 0) {
+          PortIn(rbr_port);  // no room: the byte is lost
+          break;
         }
+        // The run the chip is sure of, as far as the ring has room and lies together, in one go:
+        // read a byte at a time, a flood cost two register reads for each.
+        const size_t at = head - 1u;
+        const size_t n = PortInReceived(
+            rbr_port, std::span(ring + at, std::min(rx_room, size_t{kRxBufferSize} - at)));
+        rx_room -= n;
+        head = static_cast<uint16_t>((at + n) % kRxBufferSize + 1);
+        put = static_cast<uint16_t>(put + n);
+        driver.rx_count.put.store(put, std::memory_order_release);
         break;
       }
       case 1: {  // THR empty

@@ -202,6 +202,37 @@ TEST_F(ComTest, WithFlowControlAFullRingLosesNothing) {
   EXPECT_TRUE(com_rx_empty());
 }
 
+// The handler stores what the chip holds in runs, up to the ring's room and its end: a flood
+// longer than the chip's stage, read in odd pieces so that the runs break anywhere, reaches the
+// reader whole and in order, and with seven data bits every byte loses its top bit.
+TEST_F(ComTest, AFloodLongerThanTheChipsStageComesThroughWholeAtEitherWordLength) {
+  Install();
+  // A flush starts the ring again where the chip's stage does not: runs meet the stage's end
+  // elsewhere than the ring's.
+  uart.Inject(Pattern(1000));
+  uart.Pump();
+  com_flush_rx();
+  uart.Pump();  // the line drops what it held at the flush
+  for (const uint8_t parity : {0, 1}) {
+    com_set_parity(parity, 1);
+    std::string bytes = Pattern(Uart::kReceiveStage + 3 * kRxBufferSize + 77, parity + 5u);
+    peer->incoming = bytes;
+    std::string got;
+    while (got.size() < bytes.size()) {
+      uart.Pump();
+      const size_t held = state.rx_count.load();
+      ASSERT_GT(held, 0u) << got.size();
+      got += Drain(std::min<size_t>(held, 3001));
+    }
+    if (parity != 0) {
+      for (char& c : bytes) c = static_cast<char>(c & 0x7F);
+    }
+    EXPECT_TRUE(got == bytes) << "parity " << int{parity} << ": first difference at "
+                              << std::mismatch(got.begin(), got.end(), bytes.begin()).first -
+                                     got.begin();
+  }
+}
+
 TEST_F(ComTest, FlushingTheRingAlsoDropsWhatFlowControlHeldBack) {
   Install();
   // The ring fills, the UART's stage fills behind it, and the line still holds some.

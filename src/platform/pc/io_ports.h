@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -154,6 +155,19 @@ uint8_t PortInBus(uint16_t port);
   const unsigned reg = static_cast<uint16_t>(port - handler.base);
   if (handler.uart != nullptr && reg < 8) return handler.uart->Read(reg);
   return io_ports_internal::PortInBus(port);
+}
+
+// For the interrupt handler after its IIR read reported received data: the reads of RBR at port
+// for the run of bytes its UART is sure of, into out (Uart::ReadReceivedRun); gives how many.
+// Where port is not the handler's own UART's, one PortIn.
+[[gnu::always_inline]] inline size_t PortInReceived(uint16_t port, std::span<uint8_t> out) {
+  const io_ports_internal::HandlerUart& handler = io_ports_internal::handler_uart;
+  if (handler.uart != nullptr && port == handler.base + Uart::kRbr) {
+    return handler.uart->ReadReceivedRun(out);
+  }
+  if (out.empty()) return 0;
+  out[0] = PortIn(port);
+  return 1;
 }
 
 }  // namespace harbelin

@@ -98,6 +98,11 @@ class Uart {
   void Write(unsigned reg, uint8_t value);
   // Write(kThr, value), defined below: the handler writes THR once for every byte it sends.
   void WriteThr(uint8_t value);
+  // The handler's reads of RBR after an IIR read that reported received data, one for each byte
+  // that IIR is sure to go on reporting first, into out up to its size, without the IIR reads
+  // between them: what those reads would give and leave behind. Gives how many; one plain read
+  // of RBR when IIR did not just report received data; none into an empty out.
+  size_t ReadReceivedRun(std::span<uint8_t> out);
 
   // The chip's interrupt output as OUT2 (MCR bit 3) lets it onto the bus: true while an enabled
   // cause is pending.
@@ -294,6 +299,32 @@ inline uint8_t Uart::ReadReceived(bool confirmed) {
   if (sure_received_ > 0) --sure_received_;
   handler_hint_ = HandlerHint::kRoomKnown;
   return rbr_;
+}
+
+inline size_t Uart::ReadReceivedRun(std::span<uint8_t> out) {
+  if (out.empty()) return 0;
+  if (handler_hint_ != HandlerHint::kReceivedConfirmed || (lcr_ & kDlab)) {
+    out[0] = Read(kRbr);
+    return 1;
+  }
+  // The first byte IIR has just reported; the rest, those its next reads would report at once.
+  const size_t n = std::min(out.size(), std::max<size_t>(sure_received_, 1));
+  for (size_t done = 0; done < n;) {
+    const size_t at = (rx_out_ + done) & (kReceiveStage - 1);
+    const size_t run = std::min(n - done, kReceiveStage - at);
+    std::copy_n(rx_stage_.data() + at, run, out.data() + done);
+    done += run;
+  }
+  if (const uint8_t mask = WordMask(); mask != 0xFF) {
+    for (uint8_t& byte : out.first(n)) byte &= mask;
+  }
+  rx_out_ += n;
+  rbr_ = out[n - 1];
+  delivered_ = true;
+  room_left_ -= std::min(room_left_, n);
+  sure_received_ -= std::min(sure_received_, n);
+  handler_hint_ = HandlerHint::kRoomKnown;
+  return n;
 }
 
 inline bool Uart::ReceivedAvailable(bool room_known) const {
