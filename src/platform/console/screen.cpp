@@ -49,7 +49,7 @@ void Screen::GotoXY(int x, int y) {
 void Screen::ClearWindow() {
   for (int row = window_.y1; row <= window_.y2; ++row) {
     Cell* cells = MutableRow(row);
-    std::fill(cells + window_.x1 - 1, cells + window_.x2, Cell{' ', attr});
+    FillCells(cells + window_.x1 - 1, cells + window_.x2, Cell{' ', attr});
   }
   cx_ = window_.x1;
   cy_ = window_.y1;
@@ -57,7 +57,7 @@ void Screen::ClearWindow() {
 
 void Screen::ClearToEol() {
   Cell* cells = MutableRow(cy_);
-  std::fill(cells + cx_ - 1, cells + window_.x2, Cell{' ', attr});
+  FillCells(cells + cx_ - 1, cells + window_.x2, Cell{' ', attr});
 }
 
 void Screen::WriteLine(std::string_view text) {
@@ -107,7 +107,7 @@ void Screen::ScrollUp() {
     }
   }
   Cell* last = MutableRow(window_.y2);
-  std::fill(last + window_.x1 - 1, last + window_.x2, Cell{' ', attr});
+  FillCells(last + window_.x1 - 1, last + window_.x2, Cell{' ', attr});
 }
 
 }  // namespace harbelin

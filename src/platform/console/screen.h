@@ -3,10 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace harbelin {
@@ -30,6 +33,27 @@ struct Cell {
   uint16_t ink = 0;
   bool operator==(const Cell&) const = default;
 };
+
+// Runs of cells are stored as whole words (a cell is trivially copyable), which the compiler
+// stores many at a time; built field by field, each cell cost three stores. The glyph's place in
+// the word is that of the cell's first byte.
+static_assert(sizeof(Cell) == 4 && std::is_trivially_copyable_v<Cell>);
+inline constexpr int kGlyphShift = std::endian::native == std::endian::little ? 0 : 24;
+
+// Cells [first, last) become cell.
+inline void FillCells(Cell* first, Cell* last, Cell cell) {
+  const auto word = std::bit_cast<uint32_t>(cell);
+  for (; first != last; ++first) std::memcpy(static_cast<void*>(first), &word, sizeof word);
+}
+
+// The cells from first on become glyphs, each in attr without colours of its own.
+inline void StoreGlyphs(Cell* first, std::span<const uint8_t> glyphs, uint8_t attr) {
+  const auto look = std::bit_cast<uint32_t>(Cell{0, attr});
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const uint32_t word = look | uint32_t{glyphs[i]} << kGlyphShift;
+    std::memcpy(static_cast<void*>(first + i), &word, sizeof word);
+  }
+}
 
 struct Rect {
   int x1, y1, x2, y2;  // inclusive, absolute, 1-based
@@ -117,8 +141,7 @@ class Screen {
   void PutGlyphs(std::span<const uint8_t> glyphs) {
     while (!glyphs.empty()) {
       const size_t fit = std::min(glyphs.size(), static_cast<size_t>(window_.x2 - cx_ + 1));
-      Cell* cell = &cells_[row_start_[cy_ - 1] + (cx_ - 1)];
-      for (size_t i = 0; i < fit; ++i) cell[i] = Cell{glyphs[i], attr};
+      StoreGlyphs(&cells_[row_start_[cy_ - 1] + (cx_ - 1)], glyphs.first(fit), attr);
       changed_ = true;
       glyphs = glyphs.subspan(fit);
       cx_ += static_cast<int>(fit);
