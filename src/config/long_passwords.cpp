@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/text_lines.h"
+
 namespace harbelin {
 namespace {
 
@@ -29,11 +31,8 @@ DosStatus LongPasswords::Load(LongPasswords& passwords) {
   if (status.code == dos_error::kFileNotFound) return {};
   if (!status.ok()) return status;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  std::string_view line;
+  for (TextLines lines(text); lines.Next(line);) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     const size_t blank = line.find(' ');
     if (blank == std::string_view::npos) continue;

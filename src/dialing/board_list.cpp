@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/line/dial_target.h"
+#include "platform/text_lines.h"
 
 namespace harbelin {
 namespace {
@@ -28,12 +29,6 @@ std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 // Why the board cannot be dialled, or "" when it can.
@@ -91,12 +86,11 @@ BoardList ParseIniBoardList(std::string_view text) {
     open.reset();
     kind_named.clear();
   };
-  int number = 0;
-  for (size_t start = 0; start <= text.size(); ++number) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(start, end - start));
-    start = end + 1;
+  int number = -1;
+  std::string_view raw;
+  for (TextLines lines(text); lines.Next(raw);) {
+    ++number;
+    const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
       close();
@@ -194,10 +188,9 @@ BoardList ParseCsvBoardList(std::string_view text) {
 }
 
 BoardList ParseBoardList(std::string_view text) {
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = Trim(text.substr(start, end - start));
-    start = end + 1;
+  std::string_view raw;
+  for (TextLines lines(text); lines.Next(raw);) {
+    const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') return ParseIniBoardList(text);
     break;

@@ -59,6 +59,19 @@ class LineRelayTest : public TransferTest {
     }
     return got;
   }
+  // A thread that takes what reaches the peer into *received until it holds size bytes or the
+  // line stays quiet for 10 s, while the relay runs.
+  std::thread ReadFromLine(size_t size, std::string& received) const {
+    return std::thread([this, size, &received] {
+      char buffer[4096];
+      pollfd in{peer, POLLIN, 0};
+      while (received.size() < size && poll(&in, 1, 10000) > 0) {
+        const ssize_t n = read(peer, buffer, sizeof buffer);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<size_t>(n));
+      }
+    });
+  }
   int peer = -1;
 };
 
@@ -75,15 +88,7 @@ TEST_F(LineRelayTest, ABatchThatWritesAndEndsAtOnceGetsAllOfItOnTheLine) {
   const std::string payload = RandomBytes(64 * 1024, 7);
   WriteWholeFile("payload", payload);
   std::string received;
-  std::thread reader([&] {
-    char buffer[4096];
-    pollfd in{peer, POLLIN, 0};
-    while (received.size() < payload.size() && poll(&in, 1, 10000) > 0) {
-      const ssize_t n = read(peer, buffer, sizeof buffer);
-      if (n <= 0) break;
-      received.append(buffer, static_cast<size_t>(n));
-    }
-  });
+  std::thread reader = ReadFromLine(payload.size(), received);
   const RelayResult ran = RunOnTheLine("/c cat payload");
   reader.join();
   EXPECT_EQ(ran.status, 0);
@@ -98,15 +103,7 @@ TEST_F(LineRelayTest, WhatTheProgramEchoesReachesTheBoardWhole) {
   const std::string payload = RandomBytes(512 * 1024, 11);
   std::thread writer([&] { EXPECT_EQ(WriteAll(peer, payload), 0); });
   std::string received;
-  std::thread reader([&] {
-    char buffer[4096];
-    pollfd in{peer, POLLIN, 0};
-    while (received.size() < payload.size() && poll(&in, 1, 10000) > 0) {
-      const ssize_t n = read(peer, buffer, sizeof buffer);
-      if (n <= 0) break;
-      received.append(buffer, static_cast<size_t>(n));
-    }
-  });
+  std::thread reader = ReadFromLine(payload.size(), received);
   const RelayResult ran = RunOnTheLine("/c head -c " + std::to_string(payload.size()));
   writer.join();
   reader.join();

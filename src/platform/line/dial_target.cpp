@@ -8,6 +8,7 @@
 
 #include "platform/ascii.h"
 #include "platform/dos/dos_files.h"
+#include "platform/text_lines.h"
 
 namespace harbelin {
 namespace {
@@ -56,13 +57,6 @@ bool TakePrefix(std::string_view& text, std::string_view prefix) {
     return false;
   text.remove_prefix(prefix.size());
   return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
 }
 
 std::string DigitsOf(std::string_view s) {
@@ -157,12 +151,9 @@ std::optional<std::string> FindInHosts(std::string_view number, std::string_view
   if (number.substr(0, 3) == "*70") number.remove_prefix(3);
   const std::string wanted = DigitsOf(number);
   if (wanted.empty()) return std::nullopt;
-  size_t pos = 0;
-  while (pos < hosts_text.size()) {
-    size_t end = hosts_text.find('\n', pos);
-    if (end == std::string_view::npos) end = hosts_text.size();
-    const std::string_view line = Trim(hosts_text.substr(pos, end - pos));
-    pos = end + 1;
+  std::string_view raw;
+  for (TextLines lines(hosts_text); lines.Next(raw);) {
+    const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     const size_t space = line.find_last_of(" \t");
     if (space == std::string_view::npos) continue;

@@ -2,17 +2,9 @@
 
 #include "platform/ascii.h"
 #include "platform/dos/dos_files.h"
+#include "platform/text_lines.h"
 
 namespace harbelin {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-}  // namespace
 
 std::string TlsHostsFile(const std::string& dir) {
   return ResolveFileName(dir + "/harbelin.tls_hosts");
@@ -37,12 +29,9 @@ std::string Fingerprint(const uint8_t* digest, size_t size) {
 CertificateTrust LookUpCertificate(std::string_view hosts_text, std::string_view name,
                                    std::string_view fingerprint) {
   CertificateTrust trust = CertificateTrust::kNew;
-  size_t pos = 0;
-  while (pos < hosts_text.size()) {
-    size_t end = hosts_text.find('\n', pos);
-    if (end == std::string_view::npos) end = hosts_text.size();
-    const std::string_view line = Trim(hosts_text.substr(pos, end - pos));
-    pos = end + 1;
+  std::string_view raw;
+  for (TextLines lines(hosts_text); lines.Next(raw);) {
+    const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == '#') continue;
     const size_t space = line.find_first_of(" \t");
     if (space == std::string_view::npos || !EqualIgnoringCase(line.substr(0, space), name))
